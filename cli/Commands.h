@@ -1,0 +1,25 @@
+#pragma once
+// The tool's sub-commands, one file each. Each takes the arguments after its
+// name and returns the process exit code.
+
+#include <span>
+#include <string_view>
+
+namespace tarnwell::cli {
+
+using Args = std::span<const std::string_view>;
+
+struct Command {
+    std::string_view name;
+    std::string_view summary;
+    int (*run)(Args args);
+};
+
+int RunDecode(Args args);
+
+// Keep sorted by name; `tarnwell-cli --help` lists them in this order.
+inline constexpr Command kCommands[] = {
+    {"decode", "decode an NMEA stream and print the receiver state as JSON", RunDecode},
+};
+
+}  // namespace tarnwell::cli
