@@ -1,0 +1,389 @@
+#include "app/Station.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/StatusTexts.h"
+
+namespace tarnwell {
+namespace {
+
+constexpr const char* kGga = "$GPGGA,132008.00,4804.4024,N,01139.0064,E,1,07,0.9,520.3,M,47.0,M,,*6F\r\n";
+constexpr const char* kGgaNoFix = "$GPGGA,132000.00,,,,,0,00,,,M,,M,,*48\r\n";
+
+struct FakePorts : IStationPorts {
+    std::vector<std::string> calls;
+    bool openSucceeds = true;
+    bool severe = false;
+    bool OpenDevice(PortRole role, int32_t number, int32_t baud) override {
+        calls.push_back(Name(role) + " open " + std::to_string(number) + " " + std::to_string(baud));
+        return openSucceeds;
+    }
+    bool StartReader(PortRole role) override {
+        calls.push_back(Name(role) + " start");
+        return true;
+    }
+    void CloseDevice(PortRole role) override { calls.push_back(Name(role) + " close"); }
+    bool PortExists(int32_t) override { return true; }
+    bool SevereReadError() const override { return severe; }
+    void ClearSevereReadError() override { severe = false; }
+    static std::string Name(PortRole r) { return r == PortRole::Nmea ? "nmea" : "output"; }
+};
+
+struct ScriptedMessages : IMessageBox {
+    std::deque<MsgAnswer> answers;
+    std::vector<std::string> shown;
+    MsgAnswer Show(const std::string& text, const std::string& caption, MsgIcon, MsgButtons) override {
+        shown.push_back(caption + ": " + text);
+        if (answers.empty()) return MsgAnswer::Ok;
+        MsgAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+struct ScriptedFiles : IFileChooser {
+    std::deque<std::optional<std::string>> answers;
+    int asked = 0;
+    std::optional<std::string> SaveFileName(const std::string&, const std::string&) override {
+        ++asked;
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<std::string> OpenFileName(const std::string& f, const std::string& e) override {
+        return SaveFileName(f, e);
+    }
+};
+
+struct RecordingView : IStationView {
+    std::vector<std::string> events;
+    std::string text;
+    std::string caption;
+    void Redraw(bool erase) override { events.push_back(erase ? "redraw+erase" : "redraw"); }
+    void AppendText(std::string_view t) override { text += t; }
+    void SetCaption(const std::string& c) override { caption = c; }
+    void RecordTrailPoints() override { events.push_back("trail"); }
+    void TakeSample() override { events.push_back("sample"); }
+    void Recompute(bool redraw) override { events.push_back(redraw ? "recompute+redraw" : "recompute"); }
+    void ResetMeasured() override { events.push_back("reset"); }
+};
+
+class StationTest : public testing::Test {
+protected:
+    StationTest() {
+        station.live = PortValues{true, 5, 4800, true, 6, 38400};
+        station.ConnectPorts();
+        dir = std::filesystem::temp_directory_path() / ("station-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    ~StationTest() override { std::filesystem::remove_all(dir); }
+
+    void Feed(int32_t port, std::string_view bytes) {
+        station.OnPortBytes(port, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    static std::string ReadFile(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    CReceiver receiver;
+    FakePorts ports;
+    ScriptedMessages messages;
+    ScriptedFiles files;
+    CStation station{receiver, ports, messages, files};
+    std::filesystem::path dir;
+};
+
+TEST_F(StationTest, CrLfLineIsParsedShownAndLoggedOnceAtItsLf) {
+    RecordingView terminal;
+    station.Views().Set(ViewKind::NmeaTerminal, &terminal);
+    files.answers.push_back((dir / "log.txt").string());
+    ASSERT_EQ(station.OpenNmeaLog(), kLogNew);
+    station.nmeaLogging = true;
+
+    std::string line = kGga;
+    Feed(5, line.substr(0, line.size() - 1));
+    EXPECT_EQ(receiver.state.sentenceCount, 0);
+    EXPECT_EQ(terminal.text, "");
+    Feed(5, "\n");
+    EXPECT_EQ(receiver.state.sentenceCount, 1);
+    EXPECT_EQ(receiver.state.ggaSecond, 8);
+    EXPECT_EQ(terminal.text, line);
+
+    // Bytes that are not text at all reach the log unchanged.
+    std::string binary("\x00\xff\xb0\r\n", 5);
+    Feed(5, binary);
+    station.CloseNmeaLog();
+    EXPECT_EQ(ReadFile(dir / "log.txt"), line + binary);
+}
+
+TEST_F(StationTest, LfOnlyLineCompletesTogetherWithTheNextAtItsCr) {
+    RecordingView terminal;
+    station.Views().Set(ViewKind::NmeaTerminal, &terminal);
+    Feed(5, "first\n");
+    Feed(5, "second");
+    EXPECT_EQ(terminal.text, "");
+    Feed(5, "\r");
+    EXPECT_EQ(terminal.text, "first\nsecond\r");
+}
+
+TEST_F(StationTest, OutputBytesNeverReachTheParser) {
+    RecordingView out;
+    station.Views().Set(ViewKind::OutputTerminal, &out);
+    Feed(6, kGga);
+    EXPECT_EQ(receiver.state.sentenceCount, 0);
+    EXPECT_EQ(out.text, kGga);
+}
+
+TEST_F(StationTest, SamePortNumberRunsBothAssemblers) {
+    station.live.outputPort = 5;
+    RecordingView nmea, out;
+    station.Views().Set(ViewKind::NmeaTerminal, &nmea);
+    station.Views().Set(ViewKind::OutputTerminal, &out);
+    Feed(5, kGga);
+    EXPECT_EQ(receiver.state.sentenceCount, 1);
+    EXPECT_EQ(nmea.text, kGga);
+    EXPECT_EQ(out.text, kGga);
+}
+
+TEST_F(StationTest, HeldTerminalsAndClosedOutputPortTakeNoText) {
+    RecordingView nmea, out;
+    station.Views().Set(ViewKind::NmeaTerminal, &nmea);
+    station.Views().Set(ViewKind::OutputTerminal, &out);
+    station.nmeaHold = true;
+    Feed(5, kGga);
+    EXPECT_EQ(receiver.state.sentenceCount, 1);  // held only stops the display
+    EXPECT_EQ(nmea.text, "");
+    station.outputOpen = false;
+    station.AppendOutputTerminalText("x\r\n");
+    EXPECT_EQ(out.text, "");
+}
+
+TEST_F(StationTest, RefreshOnlyWhenSentenceCountChanged) {
+    RecordingView signal, sky, stats;
+    station.Views().Set(ViewKind::SatSignal, &signal);
+    station.Views().Set(ViewKind::SkyView, &sky);
+    station.Views().Set(ViewKind::SurveyStats, &stats);
+    EXPECT_TRUE(station.SecondTick());
+    EXPECT_TRUE(signal.events.empty());
+
+    Feed(5, kGga);
+    EXPECT_TRUE(station.SecondTick());
+    EXPECT_TRUE(station.SecondTick());
+    EXPECT_EQ(signal.events, std::vector<std::string>{"redraw"});
+    EXPECT_EQ(sky.events, (std::vector<std::string>{"redraw", "trail"}));
+    EXPECT_EQ(stats.events, (std::vector<std::string>{"redraw", "sample"}));
+
+    // Nothing is refreshed from a closed port without playback, and a playback
+    // run leaves refreshing to the player.
+    station.nmeaOpen = false;
+    Feed(5, kGga);
+    station.SecondTick();
+    station.playbackRunning = true;
+    Feed(5, kGga);
+    station.SecondTick();
+    EXPECT_EQ(signal.events.size(), 1u);
+}
+
+TEST_F(StationTest, SurveyPanesAreRecomputedOnceWhenTheFixIsLost) {
+    RecordingView map, altitude;
+    station.Views().Set(ViewKind::SurveyMap, &map);
+    station.Views().Set(ViewKind::SurveyAltitude, &altitude);
+    for (const char* s : {kGga, kGgaNoFix, kGgaNoFix, kGgaNoFix, kGga}) {
+        Feed(5, s);
+        station.RefreshViews();
+    }
+    const std::vector<std::string> expected{"recompute+redraw", "recompute", "recompute+redraw"};
+    EXPECT_EQ(map.events, expected);
+    EXPECT_EQ(altitude.events, expected);
+
+    station.surveySampleAll = true;
+    Feed(5, kGgaNoFix);
+    station.RefreshViews();
+    EXPECT_EQ(map.events.back(), "recompute+redraw");
+}
+
+TEST_F(StationTest, FailedOpenSwitchesThePortOffAndDisconnectClearsSwitches) {
+    EXPECT_EQ(ports.calls, (std::vector<std::string>{"nmea open 5 4800", "nmea start", "output open 6 38400",
+                                                     "output start"}));
+    EXPECT_TRUE(station.AnyPortOpen());
+    station.nmeaHold = true;
+    station.DisconnectPorts();
+    EXPECT_FALSE(station.AnyPortOpen());
+    EXPECT_FALSE(station.live.nmeaConnect);
+    EXPECT_FALSE(station.live.outputConnect);
+    EXPECT_FALSE(station.nmeaHold);
+
+    ports.openSucceeds = false;
+    station.live.nmeaConnect = true;
+    station.ConnectPorts();
+    EXPECT_FALSE(station.nmeaOpen);
+    EXPECT_FALSE(station.live.nmeaConnect);
+}
+
+TEST_F(StationTest, ConnectionChoiceClosesAffectedPortsAndReconnectsWithNewValues) {
+    struct Case {
+        const char* name;
+        PortValues chosen;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"unchanged", {true, 5, 4800, true, 6, 38400}, {}},
+        {"nmea baud", {true, 5, 9600, true, 6, 38400}, {"nmea close", "nmea open 5 9600", "nmea start"}},
+        {"nmea off", {false, 5, 4800, true, 6, 38400}, {"nmea close"}},
+        {"output number", {true, 5, 4800, true, 7, 38400}, {"output close", "output open 7 38400", "output start"}},
+        {"output off", {true, 5, 4800, false, 6, 38400}, {"output close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        station.DisconnectPorts();
+        station.live = PortValues{true, 5, 4800, true, 6, 38400};
+        station.ConnectPorts();
+        ports.calls.clear();
+        station.ApplyConnectionChoice(c.chosen);
+        station.ConnectPorts();
+        EXPECT_EQ(ports.calls, c.calls);
+        EXPECT_EQ(station.live, c.chosen);
+        EXPECT_EQ(station.nmeaOpen, c.chosen.nmeaConnect);
+        EXPECT_EQ(station.outputOpen, c.chosen.outputConnect);
+    }
+}
+
+TEST_F(StationTest, LogFileChoice) {
+    const std::string existing = (dir / "old.txt").string();
+    std::ofstream(existing) << "old";
+    const std::string fresh = (dir / "new.txt").string();
+
+    EXPECT_EQ(station.OpenNmeaLog(), kLogCancelled);  // dialog cancelled
+
+    // No to the overwrite question shows the dialog again.
+    files.answers = {existing, fresh};
+    messages.answers = {MsgAnswer::No};
+    EXPECT_EQ(station.OpenNmeaLog(), kLogNew);
+    EXPECT_EQ(files.asked, 3);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"SaveAs: Overwrite existing file?"});
+
+    files.answers = {existing};
+    messages.answers = {MsgAnswer::Yes};
+    EXPECT_EQ(station.OpenOutputLog(), kLogOverwritten);
+    station.CloseOutputLog();
+    EXPECT_EQ(ReadFile(existing), "");
+
+    // A file that cannot be created is reported by name and logging stays off.
+    messages.shown.clear();
+    const std::string bad = (dir / "missing-dir" / "log.txt").string();
+    files.answers = {bad};
+    EXPECT_EQ(station.OpenNmeaLog(), kLogCancelled);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].find(bad), std::string::npos);
+    EXPECT_NE(messages.shown[0].find("No such file or directory"), std::string::npos);
+}
+
+TEST_F(StationTest, TerminalCaptions) {
+    RecordingView nmea, out;
+    station.Views().Set(ViewKind::NmeaTerminal, &nmea);
+    station.Views().Set(ViewKind::OutputTerminal, &out);
+    station.UpdateTerminalCaptions();
+    EXPECT_EQ(nmea.caption, "NMEA Terminal - COM5");
+    EXPECT_EQ(out.caption, "Output Terminal - COM6");
+    station.nmeaLogging = station.outputLogging = true;
+    station.UpdateTerminalCaptions();
+    EXPECT_EQ(nmea.caption, "NMEA Terminal - COM5 - Data Logging");
+    EXPECT_EQ(out.caption, "Output Terminal - COM6 - Data Logging ");
+    station.playbackRunning = true;
+    station.playbackFile = "walk.txt";
+    station.DisconnectPorts();
+    station.UpdateTerminalCaptions();
+    EXPECT_EQ(nmea.caption, "NMEA Terminal - walk.txt");
+    EXPECT_EQ(out.caption, "Output Terminal - Disconnected");
+    station.playbackRunning = false;
+    EXPECT_EQ(station.NmeaTerminalCaption(), "NMEA Terminal - Disconnected");
+}
+
+TEST_F(StationTest, LampsBlinkOnlyWhileTheirSubjectIsActive) {
+    RecordingView ttffView;
+    station.Views().Set(ViewKind::Ttff, &ttffView);
+    station.nmeaLogging = true;
+    LampState a = station.LampTick();
+    LampState b = station.LampTick();
+    EXPECT_EQ(a.port, Lamp::BrightGreen);
+    EXPECT_EQ(b.port, Lamp::DarkGreen);
+    EXPECT_EQ(a.logging, Lamp::DarkRed);
+    EXPECT_EQ(b.logging, Lamp::Red);
+    station.DisconnectPorts();
+    station.nmeaLogging = false;
+    LampState c = station.LampTick();
+    EXPECT_EQ(c.port, Lamp::Grey);
+    EXPECT_EQ(c.logging, Lamp::Grey);
+}
+
+TEST_F(StationTest, SevereReadErrorEndsTheTickLoop) {
+    RecordingView info;
+    station.Views().Set(ViewKind::GpsInfo, &info);
+    ports.severe = true;
+    EXPECT_FALSE(station.SecondTick());
+    EXPECT_TRUE(info.events.empty());
+}
+
+TEST_F(StationTest, TtffHooksStepOnlyWithTheTtffWindowOpen) {
+    struct CountingHook : ITtffHook {
+        int steps = 0;
+        void Step() override { ++steps; }
+    } hook;
+    RecordingView ttffView;
+    station.ttff = &hook;
+    station.ttffByteHook = true;
+    Feed(5, "ab");
+    EXPECT_EQ(hook.steps, 0);
+    station.Views().Set(ViewKind::Ttff, &ttffView);
+    Feed(5, "ab");
+    EXPECT_EQ(hook.steps, 2);
+    station.ttffByteHook = false;
+    station.ttffLineHook = true;
+    Feed(5, kGga);
+    EXPECT_EQ(hook.steps, 3);
+}
+
+TEST(StatusTexts, Panes) {
+    GpsState s;
+    s.utcYear = 2026;
+    s.utcMonth = 12;
+    s.utcDay = 3;
+    s.ggaHour = 13;
+    s.ggaMinute = 2;
+    s.ggaSecond = 9;
+    s.rmcHour = 23;  // the time shown is GGA's
+    EXPECT_EQ(UtcPaneText(s), "UTC Date: 2026-12-03 | UTC Time: 13:02:09");
+    EXPECT_EQ(VersionPaneText(), "GPS Tarnwell 3.1B1b");
+    EXPECT_EQ(FixPaneText(1), "No Fix");
+    EXPECT_EQ(FixPaneText(2), "2D Fix");
+    EXPECT_EQ(FixPaneText(3), "3D Fix");
+    EXPECT_EQ(FixPaneText(0), "Unknown");
+    EXPECT_EQ(FixPaneText(17), "Unknown");
+    EXPECT_EQ(SurveyZoomText(1), "Auto Zoom");
+    EXPECT_EQ(SurveyZoomText(25), "Zoom 25% ");
+    EXPECT_EQ(SurveyZoomText(150), "Zoom 150%");
+}
+
+TEST(WindowOrder, ReopensFromEntrySixDownOnlyKindsMarkedOpen) {
+    std::array<std::string, 6> order{"pNmeaView", "pSkyView", "undef", "pClockView", "pSkyView", "garbage"};
+    auto open = [](ViewKind k) { return k != ViewKind::GpsInfo; };
+    EXPECT_EQ(WindowsToReopen(order, open), (std::vector<ViewKind>{ViewKind::SkyView, ViewKind::NmeaTerminal}));
+    std::array<std::string, 6> none{"undef", "undef", "undef", "undef", "undef", "undef"};
+    EXPECT_TRUE(WindowsToReopen(none, [](ViewKind) { return true; }).empty());
+    EXPECT_STREQ(WindowOrderName(ViewKind::SurveyFrame), "pSurveyViewData");
+}
+
+}  // namespace
+}  // namespace tarnwell
