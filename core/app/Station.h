@@ -32,6 +32,8 @@ public:
     virtual bool StartReader(PortRole role) = 0;
     virtual void CloseDevice(PortRole role) = 0;
     virtual bool PortExists(int32_t number) = 0;
+    // The device a port number stands for, for display; empty when unknown.
+    virtual std::string DevicePath(int32_t /*number*/) const { return {}; }
     virtual bool SevereReadError() const = 0;
     virtual void ClearSevereReadError() = 0;
 };

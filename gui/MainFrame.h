@@ -1,0 +1,131 @@
+#pragma once
+// The station's main window: menus, toolbar, status bar and the MDI area for
+// the child windows. The live data logic sits in CStation; this window drives
+// it from its timers and commands and shows what it says.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <map>
+
+#include "FrameSettings.h"
+#include "app/Station.h"
+
+class QAction;
+class QDialog;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+
+namespace tarnwell::gui {
+
+class CProgressBar;
+class CStationStatusBar;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame(CStation& station, IFrameSettings& settings, IStationPorts& ports, IMessageBox& messages,
+               QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CStation& Station() { return station_; }
+    IFrameSettings& Settings() { return settings_; }
+    QMdiArea* MdiArea() const { return mdi_; }
+    CStationStatusBar* StatusPanes() const { return status_; }
+    CProgressBar& ProgressBar() { return *progress_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+    // The menu or toolbar action of a command number; null if there is none.
+    QAction* Action(int id) const;
+
+    void ConnectPorts();
+    void DisconnectPorts();
+    void StartTimer(int id);
+    void KillTimer(int id);
+    // Received bytes of a port, on the user-interface thread, handled in order.
+    void OnPortBytes(int32_t port, const uint8_t* bytes, size_t count);
+
+    // Window kinds plug in here: the factory makes the window's widget (which
+    // registers its view with the station). Commands of kinds without a
+    // factory stay disabled.
+    using WindowFactory = std::function<QWidget*()>;
+    void RegisterWindowKind(ViewKind kind, WindowFactory factory);
+    QMdiSubWindow* OpenChildWindow(ViewKind kind);
+    QMdiSubWindow* ChildFrame(ViewKind kind) const { return frames_[static_cast<size_t>(kind)]; }
+    void SetMaximiseRequest(ViewKind kind) { maximise_[static_cast<size_t>(kind)] = true; }
+    // Commands carried out by later windows and dialogs.
+    void SetCommandHandler(int id, std::function<void()> handler);
+
+    void ReopenWindows();
+    void UpdateCommandStates();
+    void UpdateStatusTexts();
+    void SecondTick();
+    void LampTick();
+
+    // Commands the frame carries out itself.
+    void OnConnectionDialog();
+    void OnGeneralSettings();
+    void OnResetMeasured();
+    void OnTtffWindow();
+    void OnHelp();
+    void OnAbout();
+
+    // Dialogs run through here; tests replace it to fill in and answer them.
+    std::function<int(QDialog&)> runDialog;
+    // How long the connection dialog waits before reconnecting.
+    int reconnectPauseMs = 3000;
+    bool ReconnectPending() const { return reconnectPending_; }
+
+    // Records the window order and placements, saves the settings and closes
+    // the logs; done once, by whichever way the program ends.
+    void SaveState();
+    // A port's reader lost its device: save what there is and end with 1001.
+    void BeginSevereShutdown();
+
+    static constexpr int kSevereExitCode = 1001;
+
+signals:
+    void reconnected();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QAction* AddCommand(QMenu* menu, int id, const QString& text, const QString& tip);
+    QAction* AddToolButton(int id, const QString& tip, const std::function<void()>& handler);
+    void BuildMenus();
+    void BuildToolBar();
+    void RunHandler(int id);
+    void OnChildDestroyed(ViewKind kind);
+    void RecordChildFrame(ViewKind kind, bool addToOrder);
+    static const char* SettingsSection(ViewKind kind);
+    FramePlacement CurrentPlacement(const QWidget* window) const;
+
+    CStation& station_;
+    IFrameSettings& settings_;
+    IStationPorts& ports_;
+    IMessageBox& messages_;
+    QMdiArea* mdi_;
+    CStationStatusBar* status_;
+    CProgressBar* progress_;
+    QToolBar* toolBar_ = nullptr;
+    std::map<int, QAction*> actions_;
+    std::map<int, std::function<void()>> handlers_;
+    std::array<WindowFactory, static_cast<size_t>(ViewKind::Count)> factories_{};
+    std::array<QMdiSubWindow*, static_cast<size_t>(ViewKind::Count)> frames_{};
+    std::array<bool, static_cast<size_t>(ViewKind::Count)> maximise_{};
+    QTimer timer6_, timer7_, timer10_;
+    QPointer<QWidget> helpWindow_;
+    bool firstShow_ = true;
+    bool stateSaved_ = false;
+    bool severe_ = false;
+    bool reconnectPending_ = false;
+    int windowOrderCounter_ = 0;
+};
+
+}  // namespace tarnwell::gui

@@ -1,0 +1,37 @@
+#pragma once
+// Message boxes and file dialogs for the core's prompt interfaces. A message
+// asked for from another thread (a port reader) is shown on the user-interface
+// thread, and the caller waits for the answer.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "common/FileChooser.h"
+#include "common/MessageBox.h"
+
+namespace tarnwell::gui {
+
+class CQtMessageBox final : public IMessageBox {
+public:
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    MsgAnswer Show(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons) override;
+
+private:
+    MsgAnswer ShowHere(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons);
+    QPointer<QWidget> parent_;
+};
+
+class CQtFileChooser final : public IFileChooser {
+public:
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    std::optional<std::string> SaveFileName(const std::string& filter, const std::string& defaultExtension) override;
+    std::optional<std::string> OpenFileName(const std::string& filter, const std::string& defaultExtension) override;
+
+    // "NMEA Files (*.txt)|*.txt||" -> "NMEA Files (*.txt)"
+    static QString QtFilter(const std::string& filter);
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace tarnwell::gui
