@@ -103,6 +103,10 @@ CMainFrame::CMainFrame(CStation& station, IFrameSettings& settings, IStationPort
 }
 
 CMainFrame::~CMainFrame() {
+    // Child windows go first, while this frame can still hear of it.
+    station_.closing = true;
+    delete progress_;
+    for (QMdiSubWindow* frame : mdi_->subWindowList()) delete frame;
     timer6_.stop();
     timer7_.stop();
     timer10_.stop();

@@ -29,6 +29,7 @@ bool CProgressBar::Create(const QString& text, int size, int maximum, bool smoot
         bar_->setTextVisible(false);
         bar_->installEventFilter(this);
         status->installEventFilter(this);
+        watchedBar_ = status;
     }
     // Qt draws one kind of bar; the smooth look is the default one.
     Q_UNUSED(smooth);
@@ -100,7 +101,7 @@ void CProgressBar::Resize() {
 
 bool CProgressBar::eventFilter(QObject* watched, QEvent* event) {
     // The pane moves when the status bar is laid out again.
-    if (watched == statusBar_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+    if (watched == watchedBar_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         Resize();
     }
     return QObject::eventFilter(watched, event);

@@ -38,6 +38,7 @@ private:
     QMainWindow* main_;
     QPointer<CStationStatusBar> statusBar_;
     QPointer<QProgressBar> bar_;
+    const QObject* watchedBar_ = nullptr;  // compared only, never used: it may be mid-destruction
     QString text_;
     int size_ = 100;
     int pane_ = 0;
