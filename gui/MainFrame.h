@@ -85,6 +85,7 @@ public:
     // A port's reader lost its device: save what there is and end with 1001.
     void BeginSevereShutdown();
 
+    // Passed to exit(); a POSIX parent sees its low eight bits, 233.
     static constexpr int kSevereExitCode = 1001;
 
 signals:

@@ -326,8 +326,7 @@ void MainFrameTest::progressBarNeedsAStatusBar() {
     QVERIFY(!progress.IsCreated());
 }
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+int RunMainFrameTests(int argc, char** argv) {
     MainFrameTest test;
     return QTest::qExec(&test, argc, argv);
 }

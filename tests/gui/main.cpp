@@ -1,0 +1,23 @@
+// The GUI tests, and the scenarios that a test runs in a child process of this
+// same program (named by TARNWELL_GUI_CHILD) because they end the process.
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <cstring>
+
+int RunMainFrameTests(int argc, char** argv);
+int RunSevereErrorTests(int argc, char** argv);
+int SevereErrorChild(const char* directory);
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (const char* child = std::getenv("TARNWELL_GUI_CHILD")) {
+        if (std::strncmp(child, "severe:", 7) == 0) return SevereErrorChild(child + 7);
+        return 2;
+    }
+    int failed = 0;
+    failed += RunMainFrameTests(argc, argv);
+    failed += RunSevereErrorTests(argc, argv);
+    return failed;
+}
