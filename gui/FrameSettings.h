@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Station.h"
 
@@ -27,9 +28,11 @@ public:
     virtual bool WindowOpen(ViewKind kind) const = 0;
     virtual void SetWindowOpen(ViewKind kind, bool open) = 0;
 
-    // Window order as read at start-up, entries 1..6; and writing entry n (1-based).
-    virtual std::array<std::string, 6> WindowOrder() const = 0;
-    virtual void WriteWindowOrder(int n, const std::string& name) = 0;
+    // The windows of the last run to reopen, in opening order (from the saved
+    // window order and the `Open` settings).
+    virtual std::vector<ViewKind> WindowsToReopen() const = 0;
+    // A child window closes while the program ends: it takes the next place in the window order.
+    virtual void RecordWindowClosed(ViewKind kind) = 0;
 
     // `section` is "MainWnd" or a child window's section.
     virtual std::optional<FramePlacement> Placement(const std::string& section) const = 0;

@@ -422,9 +422,7 @@ void CMainFrame::RecordChildFrame(ViewKind kind, bool addToOrder) {
     const char* section = SettingsSection(kind);
     if (frame == nullptr || section == nullptr) return;
     settings_.WritePlacement(section, CurrentPlacement(frame));
-    if (addToOrder && windowOrderCounter_ < 6) {
-        settings_.WriteWindowOrder(++windowOrderCounter_, WindowOrderName(kind));
-    }
+    if (addToOrder) settings_.RecordWindowClosed(kind);
 }
 
 void CMainFrame::OnChildDestroyed(ViewKind kind) {
@@ -436,8 +434,7 @@ void CMainFrame::OnChildDestroyed(ViewKind kind) {
 }
 
 void CMainFrame::ReopenWindows() {
-    const auto order = settings_.WindowOrder();
-    for (ViewKind kind : WindowsToReopen(order, [this](ViewKind k) { return settings_.WindowOpen(k); })) {
+    for (ViewKind kind : settings_.WindowsToReopen()) {
         if (ChildFrame(kind) == nullptr) OpenChildWindow(kind);
     }
 }

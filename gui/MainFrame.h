@@ -126,7 +126,6 @@ private:
     bool stateSaved_ = false;
     bool severe_ = false;
     bool reconnectPending_ = false;
-    int windowOrderCounter_ = 0;
 };
 
 }  // namespace tarnwell::gui

@@ -36,8 +36,8 @@ public:
     void SetPorts(const PortValues& p) override { ports_ = p; }
     bool WindowOpen(ViewKind k) const override { return open_.count(k) != 0 && open_.at(k); }
     void SetWindowOpen(ViewKind k, bool open) override { open_[k] = open; }
-    std::array<std::string, 6> WindowOrder() const override { return {"undef", "undef", "undef", "undef", "undef", "undef"}; }
-    void WriteWindowOrder(int, const std::string&) override {}
+    std::vector<ViewKind> WindowsToReopen() const override { return {}; }
+    void RecordWindowClosed(ViewKind) override {}
     std::optional<gui::FramePlacement> Placement(const std::string&) const override { return std::nullopt; }
     void WritePlacement(const std::string&, const gui::FramePlacement&) override {}
     int Measure() const override { return measure_; }

@@ -19,16 +19,6 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-struct OrderName {
-    ViewKind kind;
-    const char* name;
-};
-constexpr OrderName kOrderNames[] = {
-    {ViewKind::SurveyFrame, "pSurveyViewData"}, {ViewKind::SkyView, "pSkyView"},
-    {ViewKind::SatSignal, "pSatSignalView"},    {ViewKind::OutputTerminal, "pDebugView"},
-    {ViewKind::NmeaTerminal, "pNmeaView"},      {ViewKind::GpsInfo, "pClockView"},
-};
-
 }  // namespace
 
 CStation::CStation(CReceiver& receiver, IStationPorts& ports, IMessageBox& messages, IFileChooser& files)
@@ -254,33 +244,6 @@ std::string CStation::OutputTerminalCaption() const {
 void CStation::UpdateTerminalCaptions() {
     if (IStationView* v = views_.Get(ViewKind::NmeaTerminal)) v->SetCaption(NmeaTerminalCaption());
     if (IStationView* v = views_.Get(ViewKind::OutputTerminal)) v->SetCaption(OutputTerminalCaption());
-}
-
-const char* WindowOrderName(ViewKind kind) {
-    for (const OrderName& n : kOrderNames) {
-        if (n.kind == kind) return n.name;
-    }
-    return "undef";
-}
-
-std::optional<ViewKind> ViewKindFromOrderName(std::string_view name) {
-    for (const OrderName& n : kOrderNames) {
-        if (name == n.name) return n.kind;
-    }
-    return std::nullopt;
-}
-
-std::vector<ViewKind> WindowsToReopen(const std::array<std::string, 6>& order,
-                                      const std::function<bool(ViewKind)>& openSetting) {
-    std::vector<ViewKind> result;
-    for (size_t i = order.size(); i-- > 0;) {
-        std::optional<ViewKind> kind = ViewKindFromOrderName(order[i]);
-        if (!kind || !openSetting(*kind)) continue;
-        bool already = false;
-        for (ViewKind k : result) already = already || k == *kind;
-        if (!already) result.push_back(*kind);
-    }
-    return result;
 }
 
 }  // namespace tarnwell

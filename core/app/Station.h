@@ -6,11 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/LogFile.h"
 #include "app/StationViews.h"
@@ -154,12 +152,5 @@ private:
     bool portLampPhase_ = false;
     bool logLampPhase_ = false;
 };
-
-// Window names of the saved window order, and the windows to reopen from it:
-// entry 6 first, each kind whose `Open` setting is set, once.
-const char* WindowOrderName(ViewKind kind);
-std::optional<ViewKind> ViewKindFromOrderName(std::string_view name);
-std::vector<ViewKind> WindowsToReopen(const std::array<std::string, 6>& order,
-                                      const std::function<bool(ViewKind)>& openSetting);
 
 }  // namespace tarnwell

@@ -376,14 +376,5 @@ TEST(StatusTexts, Panes) {
     EXPECT_EQ(SurveyZoomText(150), "Zoom 150%");
 }
 
-TEST(WindowOrder, ReopensFromEntrySixDownOnlyKindsMarkedOpen) {
-    std::array<std::string, 6> order{"pNmeaView", "pSkyView", "undef", "pClockView", "pSkyView", "garbage"};
-    auto open = [](ViewKind k) { return k != ViewKind::GpsInfo; };
-    EXPECT_EQ(WindowsToReopen(order, open), (std::vector<ViewKind>{ViewKind::SkyView, ViewKind::NmeaTerminal}));
-    std::array<std::string, 6> none{"undef", "undef", "undef", "undef", "undef", "undef"};
-    EXPECT_TRUE(WindowsToReopen(none, [](ViewKind) { return true; }).empty());
-    EXPECT_STREQ(WindowOrderName(ViewKind::SurveyFrame), "pSurveyViewData");
-}
-
 }  // namespace
 }  // namespace tarnwell

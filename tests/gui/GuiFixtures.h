@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FrameSettings.h"
+#include <vector>
 #include "app/Station.h"
 
 namespace tarnwell::test {
@@ -62,8 +63,8 @@ struct ScriptedFiles : IFileChooser {
 struct MemorySettings : gui::IFrameSettings {
     PortValues ports{false, 1, 4800, false, 2, 38400};
     std::map<ViewKind, bool> open;
-    std::array<std::string, 6> order{"undef", "undef", "undef", "undef", "undef", "undef"};
-    std::map<int, std::string> writtenOrder;
+    std::vector<ViewKind> reopen;
+    std::vector<ViewKind> closedOrder;
     std::map<std::string, gui::FramePlacement> placements;
     int measure = 1, position = 2, zoom = 1;
     int saves = 0;
@@ -72,8 +73,8 @@ struct MemorySettings : gui::IFrameSettings {
     void SetPorts(const PortValues& p) override { ports = p; }
     bool WindowOpen(ViewKind k) const override { return open.count(k) != 0 && open.at(k); }
     void SetWindowOpen(ViewKind k, bool o) override { open[k] = o; }
-    std::array<std::string, 6> WindowOrder() const override { return order; }
-    void WriteWindowOrder(int n, const std::string& name) override { writtenOrder[n] = name; }
+    std::vector<ViewKind> WindowsToReopen() const override { return reopen; }
+    void RecordWindowClosed(ViewKind k) override { closedOrder.push_back(k); }
     std::optional<gui::FramePlacement> Placement(const std::string& s) const override {
         auto it = placements.find(s);
         if (it == placements.end()) return std::nullopt;

@@ -252,19 +252,17 @@ void MainFrameTest::secondOpenBringsWindowToTop() {
 void MainFrameTest::windowsReopenFromOrderAndAreRecordedAtClose() {
     Rig rig;
     rig.RegisterAllKinds();
-    rig.settings.order = {"pNmeaView", "pSkyView", "undef", "undef", "undef", "pClockView"};
-    rig.settings.open = {{ViewKind::NmeaTerminal, true}, {ViewKind::SkyView, true}, {ViewKind::GpsInfo, false}};
+    rig.settings.reopen = {ViewKind::SkyView, ViewKind::NmeaTerminal};
     rig.frame->show();
     QVERIFY(rig.station.Views().IsOpen(ViewKind::NmeaTerminal));
     QVERIFY(rig.station.Views().IsOpen(ViewKind::SkyView));
     QVERIFY(!rig.station.Views().IsOpen(ViewKind::GpsInfo));
-    // Entry 6 first: the sky view was opened before the NMEA terminal.
     QCOMPARE(rig.frame->MdiArea()->subWindowList(QMdiArea::CreationOrder).first(),
              rig.frame->ChildFrame(ViewKind::SkyView));
 
     rig.frame->close();
     QCOMPARE(rig.settings.saves, 1);
-    QCOMPARE(rig.settings.writtenOrder.size(), size_t(2));
+    QCOMPARE(rig.settings.closedOrder.size(), size_t(2));
     QVERIFY(rig.settings.WindowOpen(ViewKind::NmeaTerminal));  // saved while still open
     QVERIFY(rig.settings.placements.count("MainWnd") == 1);
     QVERIFY(rig.settings.placements.count("NmeaWnd") == 1);
