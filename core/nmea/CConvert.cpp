@@ -23,11 +23,6 @@ bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string_view UpToNul(std::string_view text) {
-    const size_t nul = text.find('\0');
-    return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
-
 // strtod under the "C" locale, whatever the process locale is.
 double StrtodC(const char* text) {
 #if defined(_WIN32)
@@ -41,8 +36,9 @@ double StrtodC(const char* text) {
 
 }  // namespace
 
+// A NUL is neither white space, sign nor digit, so both conversions stop at it
+// as C's would at the end of the string.
 int32_t CAtoi(std::string_view text) {
-    text = UpToNul(text);
     size_t i = 0;
     while (i < text.size() && IsCSpace(text[i])) ++i;
     bool negative = false;
@@ -50,23 +46,19 @@ int32_t CAtoi(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    // Accumulate as a negative number so INT32_MIN is reachable without overflow.
-    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    int64_t value = 0;
-    bool saturated = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (saturated) continue;
-        value = value * 10 + (text[i] - '0');
-        if (value > kMax + 1) saturated = true;
+    // Past 2^32 the result saturates anyway, so stop accumulating there.
+    uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const auto digit = static_cast<unsigned>(text[i] - '0');
+        if (digit > 9) break;
+        if (value <= 0xFFFFFFFFu) value = value * 10 + digit;
     }
-    if (saturated) return negative ? static_cast<int32_t>(kMin) : static_cast<int32_t>(kMax);
-    if (negative) return static_cast<int32_t>(-value);
-    return value > kMax ? static_cast<int32_t>(kMax) : static_cast<int32_t>(value);
+    constexpr uint64_t kMax = std::numeric_limits<int32_t>::max();
+    if (negative) return value > kMax ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(value);
+    return value > kMax ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(value);
 }
 
 double CAtof(std::string_view text) {
-    text = UpToNul(text);
     size_t i = 0;
     while (i < text.size() && IsCSpace(text[i])) ++i;
     const size_t start = i;
@@ -86,7 +78,7 @@ double CAtof(std::string_view text) {
         if (ec == std::errc()) return negative ? -value : value;
         if (ec == std::errc::invalid_argument) return 0.0;
     }
-    const std::string copy(text.substr(start));
+    const std::string copy(text.substr(start));  // strtod stops at an embedded NUL
     return StrtodC(copy.c_str());
 }
 
