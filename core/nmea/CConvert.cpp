@@ -69,8 +69,37 @@ double CAtof(std::string_view text) {
     }
     // from_chars would take a second sign; C does not.
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0;
-    // Plain decimal numbers, the whole of real NMEA traffic, take the fast,
-    // correctly rounded path; hex floats and range errors go to strtod.
+    // Short plain decimals (nearly every NMEA number): with at most 15 digits the
+    // mantissa and the power of ten are exact doubles, so one division is
+    // correctly rounded, the same value strtod gives.
+    {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        uint64_t mantissa = 0;
+        int digits = 0;
+        int fraction = 0;
+        bool point = false;
+        size_t j = i;
+        for (; j < text.size(); ++j) {
+            const char c = text[j];
+            if (c >= '0' && c <= '9') {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+                ++digits;
+                if (point) ++fraction;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        const bool exponentFollows = j < text.size() && (text[j] == 'e' || text[j] == 'E' || text[j] == 'x' || text[j] == 'X');
+        if (digits > 0 && digits <= 15 && !exponentFollows) {
+            const double value = static_cast<double>(mantissa) / kPow10[fraction];
+            return negative ? -value : value;
+        }
+    }
+    // Other decimal numbers take from_chars (also correctly rounded); hex floats
+    // and range errors go to strtod.
     const bool hex = i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
     if (!hex) {
         double value = 0.0;
