@@ -1,6 +1,8 @@
 #include "settings/AppSettings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "nmea/CConvert.h"
 
@@ -164,6 +166,17 @@ void SaveSettings(const AppSettings& settings, CSettingsAccessor& file) {
         }
         }
     }
+}
+
+std::vector<ChildWindow> WindowsToReopen(const AppSettings& settings) {
+    std::vector<ChildWindow> kinds;
+    const auto& entries = settings.windowOrder.Entries();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        const std::optional<ChildWindow> kind = ChildWindowFromOrderName(*entry);
+        if (!kind || !settings.Open(*kind)) continue;
+        if (std::find(kinds.begin(), kinds.end(), *kind) == kinds.end()) kinds.push_back(*kind);
+    }
+    return kinds;
 }
 
 }  // namespace tarnwell

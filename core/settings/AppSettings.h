@@ -97,4 +97,8 @@ void LoadSettings(AppSettings& settings, const CSettingsAccessor& file);
 // has to be saved to disk (CProfileFile::Save).
 void SaveSettings(const AppSettings& settings, CSettingsAccessor& file);
 
+// The windows to reopen at start-up, in opening order: the window order walked
+// from entry 6 down to 1, each named kind once, and only if its `Open` is set.
+std::vector<ChildWindow> WindowsToReopen(const AppSettings& settings);
+
 }  // namespace tarnwell
