@@ -1,6 +1,9 @@
 #include "settings/AppSettings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -91,7 +94,7 @@ auto& TextOf(Settings& settings, const SettingKey& key) {
 
 std::string SettingsFilePath(std::string_view directory) {
     std::string path(directory);
-    if (path.empty() || path.back() != '/') path += '/';
+    if (!path.empty() && path.back() != '/') path += '/';
     path += kSettingsFileName;
     return path;
 }
@@ -100,6 +103,16 @@ std::string KeyPadSection(int n) {
     char name[16];
     std::snprintf(name, sizeof name, "KeyPad%02d", n);
     return name;
+}
+
+std::string StartupSettingsPath() {
+    std::string directory(256, '\0');
+    while (::getcwd(directory.data(), directory.size()) == nullptr) {
+        if (errno != ERANGE) return std::string(kSettingsFileName);  // relative to wherever we are
+        directory.resize(directory.size() * 2);
+    }
+    directory.resize(directory.find('\0'));
+    return SettingsFilePath(directory);
 }
 
 const std::vector<SettingKey>& SettingKeys() {

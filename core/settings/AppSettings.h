@@ -20,6 +20,8 @@ inline constexpr std::string_view kSettingsFileName = "VELK.INI";
 
 // The settings file in `directory` (the one current at start-up).
 std::string SettingsFilePath(std::string_view directory);
+// The settings file in the current directory; call once at start-up and keep it.
+std::string StartupSettingsPath();
 
 inline constexpr int kKeyPadKeys = 20;
 

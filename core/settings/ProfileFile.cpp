@@ -88,6 +88,7 @@ CProfileFile::CProfileFile(std::string path) : path_(std::move(path)) {
 ProfileResult CProfileFile::Load() {
     Parse({});
     loadError_.clear();
+    loaded_ = true;
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return ProfileResult::Success();
@@ -113,7 +114,7 @@ ProfileResult CProfileFile::Load() {
     return ProfileResult::Success();
 }
 
-ProfileResult CProfileFile::Save() const {
+ProfileResult CProfileFile::Save() {
     if (!loadError_.empty()) {
         // Replacing a file we could not read would throw away everything in it.
         return ProfileResult::Failure("Settings not saved to \"" + path_ +
@@ -121,6 +122,10 @@ ProfileResult CProfileFile::Save() const {
     }
     struct stat old {};
     const bool hadFile = ::stat(path_.c_str(), &old) == 0;
+    if (hadFile && !loaded_) {
+        return ProfileResult::Failure("Settings not saved to \"" + path_ +
+                                      "\": the file there was not read first");
+    }
 
     std::string temp;
     int fd = -1;
@@ -151,6 +156,7 @@ ProfileResult CProfileFile::Save() const {
         ::fsync(dir);
         ::close(dir);
     }
+    loaded_ = true;  // the file now holds exactly this profile
     return ProfileResult::Success();
 }
 

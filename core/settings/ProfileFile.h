@@ -35,8 +35,9 @@ public:
 
     // Writes the whole profile to a temporary file beside the target, flushes
     // it to disk and renames it over the target, so the old file survives any
-    // failure. Keeps the old file's permissions.
-    ProfileResult Save() const;
+    // failure. Keeps the old file's permissions. Refuses to replace an existing
+    // file that was not loaded first, or could not be read.
+    ProfileResult Save();
 
     // The text form, as Load reads and Save writes it.
     void Parse(std::string_view text);
@@ -78,6 +79,7 @@ private:
     bool crlf_ = false;          // the file read used CR LF line ends; written back the same
     bool bom_ = false;           // the file read began with a UTF-8 byte-order mark
     std::string loadError_;      // why the existing file could not be read
+    bool loaded_ = false;        // Load has run
 };
 
 // Compares two names as the profile functions do: ASCII letters ignoring case.

@@ -1,6 +1,8 @@
 #include "settings/AppSettings.h"
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -41,6 +43,14 @@ AppSettings SaveAndReload(const AppSettings& settings, const std::string& path) 
     AppSettings loaded;
     LoadSettings(loaded, CSettingsAccessor(in));
     return loaded;
+}
+
+TEST(AppSettings, FileLivesInTheStartupDirectory) {
+    EXPECT_EQ(SettingsFilePath("/home/station"), "/home/station/VELK.INI");
+    EXPECT_EQ(SettingsFilePath("/home/station/"), "/home/station/VELK.INI");
+    EXPECT_EQ(SettingsFilePath("/"), "/VELK.INI");
+    EXPECT_EQ(SettingsFilePath(""), "VELK.INI");
+    EXPECT_EQ(StartupSettingsPath(), SettingsFilePath(std::filesystem::current_path().string()));
 }
 
 TEST(AppSettings, EmptyDirectoryGivesDefaultsAndSavingWritesEveryKey) {

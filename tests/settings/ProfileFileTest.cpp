@@ -98,7 +98,21 @@ TEST(ProfileFile, MissingFileIsEmptyAndSaveCreatesIt) {
     EXPECT_EQ(profile.Serialize(), "");
     profile.Set("A", "x", "1");
     ASSERT_TRUE(profile.Save());
-    EXPECT_EQ(ReadFile(dir.File("VELK.INI")), "[A]\nx=1\n");
+    profile.Set("A", "y", "2");
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadFile(dir.File("VELK.INI")), "[A]\nx=1\ny=2\n");
+}
+
+TEST(ProfileFile, ProfileNeverLoadedDoesNotReplaceAFile) {
+    TempDir dir;
+    const std::string path = dir.File("VELK.INI");
+    WriteFile(path, "[Other]\nkeep=me\n");
+    CProfileFile profile(path);
+    profile.Set("A", "x", "1");
+    const ProfileResult result = profile.Save();
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+    EXPECT_EQ(ReadFile(path), "[Other]\nkeep=me\n");
 }
 
 TEST(ProfileFile, SaveReplacesTheFileKeepingItsPermissions) {
