@@ -249,7 +249,7 @@ void CProfileFile::Set(std::string_view section, std::string_view key, std::stri
         }
         Section added;
         added.name = section;
-        added.header = "[" + std::string(section) + "]";
+        added.header.append("[").append(section).append("]");
         added.hasHeader = true;
         sections_.push_back(std::move(added));
         target = &sections_.back();
