@@ -22,8 +22,13 @@ SettingKey BoolKey(std::string_view section, std::string_view key, bool fallback
 }
 
 SettingKey TextKey(std::string_view section, std::string_view key, std::string_view fallback,
-                   SettingMember member) {
+                   std::string AppSettings::*member) {
     return {std::string(section), std::string(key), SettingType::Text, std::string(fallback), member};
+}
+
+SettingKey KeyPadKeyText(int n, std::string_view key, std::string_view fallback, std::string KeyPadKey::*field) {
+    return {KeyPadSection(n), std::string(key), SettingType::Text, std::string(fallback),
+            KeyPadField{static_cast<size_t>(n - 1), field}};
 }
 
 std::vector<SettingKey> BuildTable() {
@@ -46,10 +51,8 @@ std::vector<SettingKey> BuildTable() {
         BoolKey("NmeaWnd", "SendCSum", false, &S::sendCSum),
     };
     for (int n = 1; n <= kKeyPadKeys; ++n) {
-        const auto index = static_cast<size_t>(n - 1);
-        keys.push_back(TextKey(KeyPadSection(n), "Caption", std::to_string(n),
-                               KeyPadField{index, &KeyPadKey::caption}));
-        keys.push_back(TextKey(KeyPadSection(n), "CmdStr", "", KeyPadField{index, &KeyPadKey::command}));
+        keys.push_back(KeyPadKeyText(n, "Caption", std::to_string(n), &KeyPadKey::caption));
+        keys.push_back(KeyPadKeyText(n, "CmdStr", "", &KeyPadKey::command));
     }
     const std::vector<SettingKey> rest = {
         BoolKey("DebugWnd", "Open", false, &S::debugWndOpen),
