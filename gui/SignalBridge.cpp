@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +25,18 @@ void OnSignal(int) {
 }
 }  // namespace
 
+namespace {
+void TerminationSignals(int how) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    ::pthread_sigmask(how, &set, nullptr);
+}
+}  // namespace
+
+void CSignalBridge::HoldTerminationSignals() { TerminationSignals(SIG_BLOCK); }
+
 CSignalBridge::CSignalBridge(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds_) != 0) return;
     g_signalFd.store(fds_[0]);
@@ -40,6 +53,7 @@ CSignalBridge::CSignalBridge(QObject* parent) : QObject(parent) {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    TerminationSignals(SIG_UNBLOCK);
 }
 
 CSignalBridge::~CSignalBridge() {

@@ -12,6 +12,10 @@ namespace tarnwell::gui {
 class CSignalBridge : public QObject {
     Q_OBJECT
 public:
+    // Call first thing in main(): a signal that comes during start-up then
+    // waits for the bridge instead of killing the process.
+    static void HoldTerminationSignals();
+
     explicit CSignalBridge(QObject* parent = nullptr);
     ~CSignalBridge() override;
 

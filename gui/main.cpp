@@ -2,8 +2,7 @@
 
 #include <QApplication>
 
-#include <map>
-
+#include "IniFrameSettings.h"
 #include "MainFrame.h"
 #include "QtPrompts.h"
 #include "SignalBridge.h"
@@ -30,38 +29,21 @@ private:
     IMessageBox& messages_;
 };
 
-class CMemorySettings final : public gui::IFrameSettings {
-public:
-    PortValues Ports() const override { return ports_; }
-    void SetPorts(const PortValues& p) override { ports_ = p; }
-    bool WindowOpen(ViewKind k) const override { return open_.count(k) != 0 && open_.at(k); }
-    void SetWindowOpen(ViewKind k, bool open) override { open_[k] = open; }
-    std::vector<ViewKind> WindowsToReopen() const override { return {}; }
-    void RecordWindowClosed(ViewKind) override {}
-    std::optional<gui::FramePlacement> Placement(const std::string&) const override { return std::nullopt; }
-    void WritePlacement(const std::string&, const gui::FramePlacement&) override {}
-    int Measure() const override { return measure_; }
-    void SetMeasure(int m) override { measure_ = m; }
-    int PositionFormat() const override { return position_; }
-    void SetPositionFormat(int p) override { position_ = p; }
-    int SurveyZoomFactor() const override { return 1; }
-    bool Save(std::string&) override { return true; }
-
-private:
-    PortValues ports_{false, 1, 4800, false, 2, 38400};
-    std::map<ViewKind, bool> open_;
-    int measure_ = 1, position_ = 2;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    gui::CSignalBridge::HoldTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("GPSTarnwell"));
 
     gui::CQtMessageBox messages;
     gui::CQtFileChooser files;
-    CMemorySettings settings;
+    // Settings are read before the main window exists, from the directory current now.
+    gui::CIniFrameSettings settings(StartupSettingsPath());
+    if (std::string error; !settings.Load(error)) {
+        messages.Show(error + "\nThe defaults are used; the file will not be overwritten.", "GPSTarnwell",
+                      MsgIcon::Warning, MsgButtons::Ok);
+    }
     CNoPorts ports(messages);
     CReceiver receiver;
     CStation station(receiver, ports, messages, files);

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "GuiFixtures.h"
+#include "IniFrameSettings.h"
 #include "MainFrame.h"
+#include "settings/ProfileFile.h"
 
 using namespace tarnwell;
 using namespace tarnwell::gui;
@@ -20,17 +22,6 @@ namespace {
 constexpr const char* kLines =
     "$GPGGA,132008.00,4804.4024,N,01139.0064,E,1,07,0.9,520.3,M,47.0,M,,*6F\r\n"
     "$GPGSA,A,3,03,06,09,12,17,22,31,,,,,,1.8,0.9,1.5*3D\r\n";
-
-// Saves the port values as text, so the parent can see what was saved.
-struct FileSettings : MemorySettings {
-    std::string path;
-    bool Save(std::string& error) override {
-        std::ofstream out(path);
-        out << "NmeaConnect=" << (ports.nmeaConnect ? "True" : "False") << "\n";
-        if (!out) error = "cannot write";
-        return static_cast<bool>(out);
-    }
-};
 
 std::string ReadAll(const QString& path) {
     std::ifstream in(path.toStdString(), std::ios::binary);
@@ -46,9 +37,8 @@ int SevereErrorChild(const char* directory) {
     FakePorts ports;
     ScriptedMessages messages;
     ScriptedFiles files;
-    FileSettings settings;
-    settings.path = dir + "/settings.txt";
-    settings.ports = {true, 5, 4800, false, 6, 38400};
+    CIniFrameSettings settings(dir + "/VELK.INI");
+    settings.SetPorts({true, 5, 4800, false, 6, 38400});
     CReceiver receiver;
     CStation station(receiver, ports, messages, files);
     CMainFrame frame(station, settings, ports, messages);
@@ -82,7 +72,10 @@ private slots:
         QCOMPARE(ReadAll(dir.filePath(QStringLiteral("nmea.txt"))).size(), expected.size());
         QVERIFY(ReadAll(dir.filePath(QStringLiteral("nmea.txt"))) == expected);
         // The connection stays configured for the receiver's return.
-        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("settings.txt"))), std::string("NmeaConnect=True\n"));
+        CProfileFile saved(dir.filePath(QStringLiteral("VELK.INI")).toStdString());
+        QVERIFY(saved.Load());
+        QCOMPARE(saved.Get("Port", "NmeaConnect").value_or(""), std::string("True"));
+        QCOMPARE(saved.Get("Port", "NmeaPort").value_or(""), std::string("5"));
     }
 };
 

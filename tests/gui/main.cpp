@@ -8,6 +8,7 @@
 
 int RunMainFrameTests(int argc, char** argv);
 int RunSevereErrorTests(int argc, char** argv);
+int RunStartupTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
 int main(int argc, char** argv) {
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     int failed = 0;
     failed += RunMainFrameTests(argc, argv);
     failed += RunSevereErrorTests(argc, argv);
+    failed += RunStartupTests(argc, argv);
     return failed;
 }
