@@ -280,7 +280,8 @@ SimEpoch CSimEngine::Epoch(double t) {
         } else {
             info.reported.altitude = heldAltitude_;
         }
-        info.speed += std::fabs(0.05 * noiseRng_.Gauss());
+        // Doppler speed is good to a few centimetres a second; at rest it never reads negative.
+        info.speed = std::fabs(info.speed + 0.05 * noiseRng_.Gauss());
         lastCourse_ = info.course;
     }
 

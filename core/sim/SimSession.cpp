@@ -4,6 +4,10 @@
 #include <cmath>
 
 namespace tarnwell {
+namespace {
+constexpr double kSlack = 1e-6;  // bytes
+constexpr double kGsvAtLeastEvery = 5.0;  // seconds
+}  // namespace
 
 CSimSession::CSimSession(const SimConfig& config)
     : engine_(config),
@@ -34,21 +38,25 @@ void CSimSession::Advance(double now) {
     SimEpoch epoch = engine_.Epoch(t);
     ++counters_.epochs;
 
-    // What the line can carry until the next epoch; a receiver on a slow line
-    // leaves out the satellites first, then whole epochs.
+    // A receiver on a slow line keeps up rather than falling ever further
+    // behind: it leaves out the satellites first, then whole epochs. The
+    // satellites still go out every few seconds, even if that costs the
+    // epochs after them.
     const size_t pending = Queued().size();
     const double room = pacing_ ? bytesPerSecond_ / rate : 1e300;
     const size_t core = epoch.head.size() + epoch.tail.size();
     const size_t full = core + epoch.gsv.size();
-    int sentences = epoch.headSentences + epoch.tailSentences;
-    if (static_cast<double>(pending + full) <= room) {
-        sentences += epoch.gsvSentences;
-    } else if (static_cast<double>(pending + core) <= room) {
-        epoch.gsv.clear();
-        ++counters_.gsvDeferred;
-    } else {
+    if (static_cast<double>(pending) > room) {
         ++counters_.epochsSkipped;
         return;
+    }
+    int sentences = epoch.headSentences + epoch.tailSentences;
+    if (static_cast<double>(pending + full) <= room || t - lastGsvAt_ >= kGsvAtLeastEvery) {
+        sentences += epoch.gsvSentences;
+        lastGsvAt_ = t;
+    } else {
+        epoch.gsv.clear();
+        ++counters_.gsvDeferred;
     }
     if (queueStart_ > 0) {
         queue_.erase(0, queueStart_);
@@ -73,7 +81,8 @@ std::string_view CSimSession::Sendable(double now) {
     const std::string_view q = Queued();
     if (!pacing_) return q;
     Refill(now);
-    const auto allowed = static_cast<size_t>(std::max(0.0, std::floor(tokens_)));
+    // The small allowance keeps rounding from stalling a wake-up that NextWake promised.
+    const auto allowed = static_cast<size_t>(std::max(0.0, std::floor(tokens_ + kSlack)));
     return q.substr(0, std::min(q.size(), allowed));
 }
 
@@ -101,7 +110,7 @@ double CSimSession::NextWake(double now) const {
         if (!pacing_) return now;
         const double need = std::min(static_cast<double>(pending), burst_);
         const double have = std::min(burst_, tokens_ + std::max(0.0, now - tokensAt_) * bytesPerSecond_);
-        wake = std::min(wake, need <= have ? now : now + (need - have) / bytesPerSecond_);
+        wake = std::min(wake, need <= have + kSlack ? now : now + (need - have) / bytesPerSecond_);
     }
     return std::max(wake, now);
 }

@@ -72,6 +72,7 @@ private:
     double tokens_;
     double tokensAt_ = 0.0;
     uint64_t nextEpoch_ = 0;
+    double lastGsvAt_ = -1e300;
     std::string queue_;
     size_t queueStart_ = 0;
     SimCounters counters_;
