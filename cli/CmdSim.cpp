@@ -386,7 +386,8 @@ int RunPaced(CSimSession& session, const Output& out, double duration, int sigFd
             // nothing for two seconds is not there, and stale data would only
             // greet the next one.
             const int unread = out.pty->Unread();
-            if (static_cast<double>(unread) <= 2.0 * session.BurstBytes()) {
+            // (The terminal's input buffer holds only a few kilobytes, hence the cap.)
+            if (static_cast<double>(unread) <= std::min(2.0 * session.BurstBytes(), 1024.0)) {
                 lastDrained = now;
             } else if (now - lastDrained > 2.0) {
                 if (verbose) std::fprintf(stderr, "sim: nobody is reading, discarding %d unread bytes\n", unread);
