@@ -43,8 +43,9 @@ constexpr const char* kSimHelp =
     "  --duration S           stop after S seconds (default: run until interrupted)\n"
     "\n"
     "The receiver:\n"
-    "  --position LAT,LON,ALT degrees (south, west negative) and metres\n"
-    "                         (default 48.1173,11.516667,545.4)\n"
+    "  --position LAT,LON[,ALT]\n"
+    "                         degrees (south, west negative) and metres above sea\n"
+    "                         level (default 48.1173,11.516667,545.4; ALT 0 if left out)\n"
     "  --baud B               line speed; at most B/10 bytes a second (default 4800).\n"
     "                         When the epochs do not fit, GSV groups are left out\n"
     "                         (one still goes out every 5 s), then whole epochs\n"
@@ -71,6 +72,7 @@ constexpr const char* kSimHelp =
     "  --start-cold           begin with a cold start instead of a fix\n"
     "  --fix-loss S           lose every signal for 5-20 s now and then, on average\n"
     "                         every S seconds, then reacquire as after a hot restart\n"
+    "                         (the blockages are not shortened by --time-scale)\n"
     "\n"
     "Commands: lines received are read as commands. The restart commands\n"
     "  $PSRF101,0,0,0,0,0,0,12,4*10   cold\n"
@@ -203,6 +205,7 @@ int ParseOptions(Args args, Options& o) {
             ok = ParseDouble(v, o.duration) && o.duration > 0.0;
         } else if (a == "--position") {
             const std::vector<std::string_view> p = Split(v, ',');
+            c.position.altitude = 0.0;
             ok = (p.size() == 2 || p.size() == 3) && ParseDouble(p[0], c.position.latitude) &&
                  ParseDouble(p[1], c.position.longitude) && (p.size() == 2 || ParseDouble(p[2], c.position.altitude)) &&
                  std::fabs(c.position.latitude) <= 90.0 && std::fabs(c.position.longitude) <= 180.0;
@@ -354,12 +357,22 @@ int RunPaced(CSimSession& session, const Output& out, double duration, int sigFd
     const Clock::time_point start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     double lastDrained = 0.0;
+    bool hadFix = !session.Engine().Acquiring();
     uint8_t buf[4096];
 
     for (;;) {
         double now = elapsed();
         if (duration > 0.0 && now >= duration) break;
         session.Advance(now);
+        if (verbose && session.Counters().epochs > 0) {
+            const EpochInfo& last = session.Engine().Last();
+            const bool fix = last.fixQuality > 0;
+            if (fix != hadFix) {
+                std::fprintf(stderr, "sim: %.1f s: %s (%zu satellites in view)\n", last.time,
+                             fix ? "fix" : "no fix", last.sats.size());
+            }
+            hadFix = fix;
+        }
 
         for (;;) {
             const std::string_view chunk = session.Sendable(now);
