@@ -341,7 +341,7 @@ SimEpoch CSimEngine::Epoch(double t) {
             sat.prn = s.prn;
             sat.azimuth = s.azimuth;
             sat.elevation = s.elevation;
-            sat.snr = SignalFor(s);
+            sat.snr = acquiring_ ? 0 : SignalFor(s);  // the same receiver: lost and found together
             others.push_back(sat);
         }
         AppendGsvGroup(out.gsv, "GL", others, out.gsvSentences);
