@@ -1,7 +1,7 @@
 #pragma once
 // A small pseudo-random generator with a fixed algorithm, so that a seed gives
 // the same stream on every compiler and library (the standard distributions
-// are not specified bit for bit).
+// differ from one library to the next).
 
 #include <cmath>
 #include <cstdint>
