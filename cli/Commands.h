@@ -16,10 +16,12 @@ struct Command {
 };
 
 int RunDecode(Args args);
+int RunSim(Args args);
 
 // Keep sorted by name; `tarnwell-cli --help` lists them in this order.
 inline constexpr Command kCommands[] = {
     {"decode", "decode an NMEA stream and print the receiver state as JSON", RunDecode},
+    {"sim", "simulate a GPS receiver on a pseudo-terminal, a device or standard output", RunSim},
 };
 
 }  // namespace tarnwell::cli
