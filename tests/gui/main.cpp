@@ -9,6 +9,7 @@
 int RunMainFrameTests(int argc, char** argv);
 int RunSevereErrorTests(int argc, char** argv);
 int RunStartupTests(int argc, char** argv);
+int RunSmokeTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
 int main(int argc, char** argv) {
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     failed += RunMainFrameTests(argc, argv);
     failed += RunSevereErrorTests(argc, argv);
     failed += RunStartupTests(argc, argv);
+    failed += RunSmokeTests(argc, argv);
     return failed;
 }
