@@ -242,7 +242,7 @@ ScanResult Scan(std::string_view text, const KmlJob& job, CReceiver& rx, Sink& t
 
     const char* p = text.data();
     const char* const end = p + text.size();
-    size_t nextStopCheck = kStopCheckEvery;
+    size_t nextStopCheck = 0;  // looked at after the first sentence, then every few megabytes
     for (;;) {
         const auto* dollar = static_cast<const char*>(std::memchr(p, '$', static_cast<size_t>(end - p)));
         if (dollar == nullptr) break;
