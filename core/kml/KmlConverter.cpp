@@ -18,7 +18,7 @@ namespace tarnwell {
 namespace {
 
 constexpr size_t kFlushAt = size_t{1} << 20;
-constexpr size_t kStopCheckEvery = size_t{4} << 20;
+constexpr size_t kStopCheckEvery = size_t{4} << 20;  // also how often read input is let go
 
 class Fd {
 public:
@@ -64,7 +64,9 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // The whole input as one text, up to its first NUL. Regular files are mapped,
-// anything else (a pipe, a device) is read into memory.
+// anything else (a pipe, a device) is read into memory. The NUL is looked for
+// a window at a time just ahead of the scan, and pages behind the scan are let
+// go, so a long file never becomes resident all at once.
 class InputText {
 public:
     InputText() = default;
@@ -86,12 +88,12 @@ public:
                 ::madvise(map, size, MADV_SEQUENTIAL);
                 map_ = map;
                 mapSize_ = size;
-                SetText(static_cast<const char*>(map), size);
+                SetBytes(static_cast<const char*>(map), size);
                 return true;
             }
         }
         if (!ReadAll(fd.Get())) return false;
-        SetText(copy_.data(), copy_.size());
+        SetBytes(copy_.data(), copy_.size());
         return true;
     }
 
@@ -100,17 +102,55 @@ public:
     // Detaches the text from the file, before the file is truncated under it.
     void TakeCopy() {
         if (map_ == nullptr) return;
-        copy_.assign(text_);
+        copy_.assign(data_, size_);
         Unmap();
-        text_ = copy_;
+        SetBytes(copy_.data(), copy_.size());
     }
 
-    std::string_view Text() const { return text_; }
+    const char* Begin() const { return data_; }
+
+    // The first `c` at or after `from` in the text, or nullptr.
+    const char* Find(const char* from, char c) {
+        for (;;) {
+            const void* hit = std::memchr(from, c, static_cast<size_t>(checked_ - from));
+            if (hit != nullptr) return static_cast<const char*>(hit);
+            if (checked_ == end_) return nullptr;
+            from = checked_;
+            CheckFurther();
+        }
+    }
+
+    // The text before `offset` will not be read again (its pages stay in the page cache).
+    void Consumed(size_t offset) {
+        if (map_ == nullptr) return;
+        const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const size_t length = offset / page * page;
+        if (length > released_) {
+            ::madvise(static_cast<char*>(map_) + released_, length - released_, MADV_DONTNEED);
+            released_ = length;
+        }
+    }
 
 private:
-    void SetText(const char* data, size_t size) {
-        const void* nul = std::memchr(data, '\0', size);
-        text_ = std::string_view(data, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - data) : size);
+    static constexpr size_t kWindow = size_t{1} << 20;
+
+    void SetBytes(const char* data, size_t size) {
+        data_ = data;
+        size_ = size;
+        checked_ = data;
+        end_ = size == 0 ? data : nullptr;  // unknown until the NUL or the last byte is reached
+    }
+
+    void CheckFurther() {
+        const size_t left = size_ - static_cast<size_t>(checked_ - data_);
+        const size_t window = left < kWindow ? left : kWindow;
+        const void* nul = std::memchr(checked_, '\0', window);
+        if (nul != nullptr) {
+            checked_ = end_ = static_cast<const char*>(nul);
+        } else {
+            checked_ += window;
+            if (window == left) end_ = checked_;
+        }
     }
 
     bool ReadAll(int fd) {
@@ -130,12 +170,17 @@ private:
         if (map_ != nullptr) ::munmap(map_, mapSize_);
         map_ = nullptr;
         mapSize_ = 0;
+        released_ = 0;
     }
 
     void* map_ = nullptr;
     size_t mapSize_ = 0;
+    size_t released_ = 0;
     std::string copy_;
-    std::string_view text_;
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+    const char* checked_ = nullptr;  // no NUL before this
+    const char* end_ = nullptr;      // the end of the text, once known
     dev_t dev_ = 0;
     ino_t ino_ = 0;
 };
@@ -230,7 +275,7 @@ struct ScanResult {
     bool anyPoint = false;
 };
 
-ScanResult Scan(std::string_view text, const KmlJob& job, CReceiver& rx, Sink& track, Sink& ticks,
+ScanResult Scan(InputText& input, const KmlJob& job, CReceiver& rx, Sink& track, Sink& ticks,
                 const std::stop_token& stop) {
     ScanResult result;
     const GpsState& s = rx.state;
@@ -240,13 +285,12 @@ ScanResult Scan(std::string_view text, const KmlJob& job, CReceiver& rx, Sink& t
     std::string coordinates;
     uint64_t tickIndex = 0;
 
-    const char* p = text.data();
-    const char* const end = p + text.size();
+    const char* p = input.Begin();
     size_t nextStopCheck = 0;  // looked at after the first sentence, then every few megabytes
     for (;;) {
-        const auto* dollar = static_cast<const char*>(std::memchr(p, '$', static_cast<size_t>(end - p)));
+        const char* dollar = input.Find(p, '$');
         if (dollar == nullptr) break;
-        const auto* lf = static_cast<const char*>(std::memchr(dollar, '\n', static_cast<size_t>(end - dollar)));
+        const char* lf = input.Find(dollar, '\n');
         if (lf == nullptr) break;  // the last sentence has no line feed: it is not taken
         rx.parser.FeedBytes(dollar, static_cast<size_t>(lf - dollar));
         p = lf;
@@ -267,12 +311,14 @@ ScanResult Scan(std::string_view text, const KmlJob& job, CReceiver& rx, Sink& t
             std::swap(time, previousTime);
         }
 
-        if (static_cast<size_t>(p - text.data()) >= nextStopCheck) {
+        const auto offset = static_cast<size_t>(p - input.Begin());
+        if (offset >= nextStopCheck) {
             if (stop.stop_requested()) {
                 result.end = ScanEnd::Stopped;
                 return result;
             }
-            nextStopCheck += kStopCheckEvery;
+            input.Consumed(offset);
+            nextStopCheck = offset + kStopCheckEvery;
         }
     }
     track.Flush();
@@ -313,7 +359,7 @@ KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop) {
     CReceiver rx;  // a fresh, reset state of our own
     Sink track(trackFile.Get());
     Sink ticks(ticksFile.Get());
-    const ScanResult scan = Scan(input.Text(), job, rx, track, ticks, stop);
+    const ScanResult scan = Scan(input, job, rx, track, ticks, stop);
     if (scan.end == ScanEnd::Stopped) return fail(KmlStatus::Cancelled, {});
     if (!scan.anyPoint) return Outcome(KmlStatus::NothingDecoded, "Failed converting KML file");
     if (!track.Ok() || !ticks.Ok()) return fail(KmlStatus::WriteFailed, "Cannot write output file");
