@@ -205,7 +205,6 @@ public:
         if (ok_ && !CopyFile(from)) ok_ = false;
     }
     bool Ok() const { return ok_; }
-    int Fd() const { return fd_; }
 
 private:
     bool CopyFile(int from) {
