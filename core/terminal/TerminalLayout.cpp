@@ -45,27 +45,6 @@ NmeaTerminalLayout LayoutNmeaTerminal(int left, int top, int right, int bottom, 
     return l;
 }
 
-TerminalMenuState NmeaTerminalMenu(bool hasSelection, bool logging, bool portOpen, bool hold, bool playing) {
-    TerminalMenuState m;
-    m.copyEnabled = hasSelection;
-    m.selectAllEnabled = true;
-    m.startLogEnabled = !logging;
-    m.stopLogEnabled = logging;
-    if (portOpen) {
-        m.disconnectEnabled = true;
-        m.pauseEnabled = true;
-        m.pauseChecked = hold;
-    } else {
-        m.connectEnabled = true;
-    }
-    if (playing) {
-        m.connectEnabled = false;
-        m.pauseEnabled = true;
-        m.pauseChecked = hold;
-    }
-    return m;
-}
-
 TerminalMenuState OutputTerminalMenu(bool logging, bool portOpen, bool hold) {
     TerminalMenuState m;
     m.startLogEnabled = !logging;
@@ -76,6 +55,19 @@ TerminalMenuState OutputTerminalMenu(bool logging, bool portOpen, bool hold) {
         m.pauseChecked = hold;
     } else {
         m.connectEnabled = true;
+    }
+    return m;
+}
+
+TerminalMenuState NmeaTerminalMenu(bool hasSelection, bool logging, bool portOpen, bool hold, bool playing) {
+    TerminalMenuState m = OutputTerminalMenu(logging, portOpen, hold);
+    m.copyEnabled = hasSelection;
+    m.selectAllEnabled = true;
+    // Playback closed the port, but the echo can still be held.
+    if (playing) {
+        m.connectEnabled = false;
+        m.pauseEnabled = true;
+        m.pauseChecked = hold;
     }
     return m;
 }
