@@ -36,20 +36,13 @@ struct Loaded {
     std::string error;
 };
 
-// Reads the whole file: `size` bytes of a regular file (it may have shrunk
-// meanwhile), anything else to its end.
-Loaded ReadAll(int fd, bool regular, uint64_t size, const std::atomic<bool>& keepGoing) {
+// Reads the file's `size` bytes (fewer if it shrank meanwhile), stopping early
+// after a NUL byte, where the playback text ends anyway.
+Loaded ReadAll(int fd, uint64_t size, const std::atomic<bool>& keepGoing) {
     Loaded out;
-    size_t capacity = regular ? static_cast<size_t>(size) : kReadChunk;
+    const auto capacity = static_cast<size_t>(size);
     out.data.reset(new char[capacity > 0 ? capacity : 1]);
-    while (keepGoing.load(std::memory_order_relaxed)) {
-        if (out.length == capacity) {
-            if (regular) break;
-            auto bigger = std::unique_ptr<char[]>(new char[capacity * 2]);
-            std::memcpy(bigger.get(), out.data.get(), out.length);
-            out.data = std::move(bigger);
-            capacity *= 2;
-        }
+    while (out.length < capacity && keepGoing.load(std::memory_order_relaxed)) {
         const size_t want = std::min(kReadChunk, capacity - out.length);
         const ssize_t n = ::read(fd, out.data.get() + out.length, want);
         if (n < 0) {
@@ -58,7 +51,9 @@ Loaded ReadAll(int fd, bool regular, uint64_t size, const std::atomic<bool>& kee
             break;
         }
         if (n == 0) break;
+        const bool nul = std::memchr(out.data.get() + out.length, '\0', static_cast<size_t>(n)) != nullptr;
         out.length += static_cast<size_t>(n);
+        if (nul) break;
     }
     return out;
 }
@@ -136,15 +131,17 @@ CNmeaPlayer::~CNmeaPlayer() { StopAndWait(); }
 
 bool CNmeaPlayer::Start(const std::string& path, CReceiver& receiver, IPlaybackSink& sink, IPlaybackHost* host) {
     StopAndWait();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only regular files: a pipe or device could block the open or the read
+    // beyond the reach of Stop, or never end. O_NONBLOCK keeps a FIFO's open
+    // from waiting for a writer; it means nothing for a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
     }
-    const bool regular = S_ISREG(st.st_mode);
-    const uint64_t size = regular ? static_cast<uint64_t>(st.st_size) : 0;
+    const auto size = static_cast<uint64_t>(st.st_size);
     fileName_ = path;
 
     if (host != nullptr) host->ShowProgress();
@@ -157,7 +154,7 @@ bool CNmeaPlayer::Start(const std::string& path, CReceiver& receiver, IPlaybackS
     running_.store(true, std::memory_order_release);
     idle_.store(false, std::memory_order_release);
     if (host != nullptr) host->ResetMeasuredValues();
-    thread_ = std::thread([this, fd, regular, size, &receiver, &sink] { Run(fd, regular, size, receiver, sink); });
+    thread_ = std::thread([this, fd, size, path, &receiver, &sink] { Run(fd, size, path, receiver, sink); });
     return true;
 }
 
@@ -184,14 +181,14 @@ void CNmeaPlayer::PauseFor(int milliseconds) {
                    [this] { return !continue_.load(std::memory_order_acquire); });
 }
 
-void CNmeaPlayer::Run(int fd, bool regular, uint64_t size, CReceiver& receiver, IPlaybackSink& sink) {
+void CNmeaPlayer::Run(int fd, uint64_t size, const std::string& path, CReceiver& receiver, IPlaybackSink& sink) {
     if (lowPriority_) LowerThreadPriority();
     PlaybackSummary summary;
     summary.beginStamp = PlaybackStamp("Begin", clock_.LocalTime());
 
-    Loaded file = ReadAll(fd, regular, size, continue_);
+    Loaded file = ReadAll(fd, size, continue_);
     ::close(fd);
-    summary.readError = file.error;
+    if (!file.error.empty()) summary.readError = "Cannot read " + path + ": " + file.error;
     std::string_view text(file.data.get(), file.length);
     if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
         text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));

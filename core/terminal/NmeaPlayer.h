@@ -21,7 +21,13 @@
 //   block on the user-interface thread and must not keep the GpsState reference
 //   past the call: it copies what it shows and hands it over queued. Because the
 //   player never waits for the user-interface thread, Stop() followed by Join()
-//   returns after at most one sentence (or the end of a pause, which Stop cuts short).
+//   returns after at most one sentence (or the end of a pause, which Stop cuts short,
+//   or one 8 MB read while the file is being loaded).
+// - At Fast the sink hears of hundreds of thousands of sentences and GGA seconds
+//   per second: it should collect under its own short lock and let the
+//   user-interface thread take the lot once per repaint (the terminal needs only
+//   the last 16 K characters of echo; the views only the latest state, the
+//   survey every sample), rather than queue one event per call.
 // - After the last sink call that touches the receiver (OnStamps), the player
 //   restores the parser's previous progress sink, sets Idle() (release), and
 //   then calls OnPlaybackEnded, which reads no receiver state.
@@ -80,7 +86,8 @@ struct PlaybackSummary {
     uint64_t textBytes = 0;      // bytes of text (up to the first NUL)
     uint64_t sentences = 0;      // sentences fed
     uint64_t bytesFed = 0;
-    std::string readError;       // the file could not be read to its end; what was read was played
+    std::string readError;       // "Cannot read FILE: reason" when the file could not be read to
+                                 // its end; what was read was played
 };
 
 // All calls on the player thread; see the threading contract above.
@@ -129,9 +136,10 @@ public:
     CNmeaPlayer(const CNmeaPlayer&) = delete;
     CNmeaPlayer& operator=(const CNmeaPlayer&) = delete;
 
-    // Opens `path` and starts playing it into `receiver`. A playback still
-    // ending is waited for first. False, with nothing changed and no hook
-    // called, when the file cannot be opened (the caller stays silent).
+    // Opens `path` and starts playing it into `receiver`; the file is read on
+    // the player thread. A playback still ending is waited for first. False,
+    // with nothing changed and no hook called, when the file cannot be opened
+    // or is not a regular file (the caller stays silent).
     bool Start(const std::string& path, CReceiver& receiver, IPlaybackSink& sink, IPlaybackHost* host = nullptr);
 
     // Asks the player to end before its next sentence; it still reports the stamps.
@@ -167,7 +175,7 @@ private:
         void OnFeedProgressStep(int32_t step) override { sink->OnProgressStep(step); }
     };
 
-    void Run(int fd, bool regular, uint64_t size, CReceiver& receiver, IPlaybackSink& sink);
+    void Run(int fd, uint64_t size, const std::string& path, CReceiver& receiver, IPlaybackSink& sink);
     void PlayPart(std::string_view part, CReceiver& receiver, IPlaybackSink& sink, PlaybackSummary& summary);
     void PauseFor(int milliseconds);
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -380,6 +382,11 @@ TEST(Player, AFileThatCannotBeOpenedChangesNothing) {
     Played p;
     EXPECT_FALSE(player.Start(::testing::TempDir() + "no-such-recording.nmea", p.rx, p.sink, &host));
     EXPECT_FALSE(player.Start(::testing::TempDir(), p.rx, p.sink, &host));  // a directory
+    const std::string fifo = ::testing::TempDir() + "play-fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(player.Start(fifo, p.rx, p.sink, &host));  // would block, and never end
+    ::unlink(fifo.c_str());
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(player.Idle());
     EXPECT_FALSE(player.Continuing());
