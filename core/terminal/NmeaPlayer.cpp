@@ -82,6 +82,13 @@ std::optional<PlaybackSpeed> PlaybackSpeedForCommand(int commandId) {
     return std::nullopt;
 }
 
+PlaybackCommandState PlaybackCommands(bool nmeaLogging, bool playbackContinuing) {
+    PlaybackCommandState s;
+    s.playEnabled = !playbackContinuing;
+    s.recordEnabled = !nmeaLogging && !playbackContinuing;
+    return s;
+}
+
 std::vector<std::string_view> SplitPlaybackParts(std::string_view text) {
     std::vector<std::string_view> parts;
     const size_t count = text.size() / kPlaybackPartSize;

@@ -62,6 +62,17 @@ const PlaybackSpeedRow& PlaybackSpeedInfo(PlaybackSpeed speed);
 // The speed of a menu command id, if it is one of the four.
 std::optional<PlaybackSpeed> PlaybackSpeedForCommand(int commandId);
 
+// The File menu's recording and playback commands. Play is disabled while a
+// playback continues (when enabled, the station also removes the progress
+// display); Record only while neither logging nor a playback is on; Stop always.
+struct PlaybackCommandState {
+    bool playEnabled = true;
+    bool recordEnabled = true;
+    bool stopEnabled = true;
+    bool operator==(const PlaybackCommandState&) const = default;
+};
+PlaybackCommandState PlaybackCommands(bool nmeaLogging, bool playbackContinuing);
+
 inline constexpr size_t kPlaybackPartSize = 10'000'000;
 inline constexpr size_t kPlaybackPartCutFrom = 9'999'800;
 

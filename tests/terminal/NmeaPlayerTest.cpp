@@ -173,7 +173,7 @@ TEST(PlaybackText, SentencesRunFromDollarThroughLineFeed) {
     EXPECT_EQ(PlaybackProgressThreshold(99), 0);
 }
 
-TEST(PlaybackSpeed, Table) {
+TEST(PlaybackCommands, SpeedTableAndMenuStates) {
     struct Case {
         PlaybackSpeed speed;
         int id;
@@ -196,6 +196,11 @@ TEST(PlaybackSpeed, Table) {
         EXPECT_EQ(PlaybackSpeedForCommand(c.id), c.speed);
     }
     EXPECT_FALSE(PlaybackSpeedForCommand(32876).has_value());
+
+    // logging, continuing -> play, record, stop
+    EXPECT_EQ(PlaybackCommands(false, false), (PlaybackCommandState{true, true, true}));
+    EXPECT_EQ(PlaybackCommands(true, false), (PlaybackCommandState{true, false, true}));
+    EXPECT_EQ(PlaybackCommands(false, true), (PlaybackCommandState{false, false, true}));
     const StampClock clock;
     EXPECT_EQ(CNmeaPlayer(clock).Speed(), PlaybackSpeed::Medium);
 }
