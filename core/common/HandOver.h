@@ -9,17 +9,11 @@ namespace tarnwell {
 class IHandOver {
 public:
     virtual ~IHandOver() = default;
-    // Runs `task` once on the owner's thread, in the order of posting. Any
-    // thread may call it. The GUI queues it onto its event loop; an owner
-    // whose state is safe to touch from any thread may run it right here.
-    // The caller holds no lock while posting, so a task run inline is fine.
+    // Queues `task` to run once on the owner's thread, in the order of
+    // posting, and returns without running it. Any thread may call it. The
+    // GUI queues it onto its event loop (a queued call); a task that finds
+    // its object gone does nothing, so dropping tasks at exit is fine.
     virtual void Post(std::function<void()> task) = 0;
-};
-
-// Runs every task at once on the posting thread.
-class CDirectHandOver final : public IHandOver {
-public:
-    void Post(std::function<void()> task) override { task(); }
 };
 
 }  // namespace tarnwell

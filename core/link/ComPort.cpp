@@ -475,16 +475,7 @@ bool CComPort::CloseDevice() {
     }
     session_->changed.notify_all();
     Wake(wakeFd_);
-    if (thread_.joinable()) {
-        // With a hand-over that runs tasks inline, the owner may close the port
-        // from inside OnPortBytes on the monitor thread itself; that thread
-        // sees `closed` as soon as the owner returns and ends on its own.
-        if (thread_.get_id() == std::this_thread::get_id()) {
-            thread_.detach();
-        } else {
-            thread_.join();
-        }
-    }
+    if (thread_.joinable()) thread_.join();
     tcflush(fd_, TCIOFLUSH);
     close(fd_);
     close(wakeFd_);

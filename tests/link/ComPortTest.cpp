@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "PtyFixture.h"
 
@@ -20,7 +21,11 @@ constexpr const char* kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.
 
 class ComPortTest : public ::testing::Test {
 protected:
-    ComPortTest() : port(queue, messages, severe, CDeviceMap({{kPort, pty.path}})) {}
+    ComPortTest() : port(queue, messages, severe, CDeviceMap({{kPort, pty.path}})) {
+        // Sanitizer runtimes start a helper thread with the first thread; let
+        // that happen before the tests count threads.
+        std::thread([] {}).join();
+    }
 
     bool Open(const LineSettings& line = {}) { return port.OpenDevice(owner, kPort, line); }
 
@@ -286,7 +291,7 @@ TEST_F(ComPortTest, HangUpIsASevereReadErrorReportedOnceForBothPorts) {
 }
 
 // The owner closes the port from inside its own handler, as the station does
-// when it stops on an error; with either kind of hand-over that must not hang.
+// when it stops on an error: that must not hang.
 class ClosingOwner : public RecordingOwner {
 public:
     CComPort* port = nullptr;
@@ -299,20 +304,12 @@ public:
 TEST_F(ComPortTest, OwnerMayCloseThePortFromItsHandler) {
     ClosingOwner closer;
     closer.port = &port;
+    const int threads = ThreadCount();
     ASSERT_TRUE(port.OpenDevice(closer, kPort, {}) && port.StartReader());
     pty.Write("a");
     ASSERT_TRUE(ReceiveUntil(1, closer));
     EXPECT_FALSE(port.IsOpen());
-
-    CDirectHandOver direct;
-    CComPort inline_port(direct, messages, severe, CDeviceMap({{kPort, pty.path}}));
-    ClosingOwner inlineCloser;
-    inlineCloser.port = &inline_port;
-    const int threads = ThreadCount();
-    ASSERT_TRUE(inline_port.OpenDevice(inlineCloser, kPort, {}) && inline_port.StartReader());
-    pty.Write("b");
     EXPECT_EQ(ThreadCountSettled(threads), threads);
-    EXPECT_EQ(inlineCloser.received, "b");
 }
 
 }  // namespace
