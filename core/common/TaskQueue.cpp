@@ -33,26 +33,21 @@ size_t CTaskQueue::RunPending() {
 }
 
 void CTaskQueue::RunUntil(Clock::time_point deadline) {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        while (RunOne(lock)) {
-        }
-        if (!posted_.wait_until(lock, deadline, [this] { return !tasks_.empty(); })) return;
-    }
+    RunUntil([] { return false; }, deadline - Clock::now());
 }
 
+// The deadline is checked between tasks too: a steady stream of tasks must
+// not keep the caller from its own timers.
 bool CTaskQueue::RunUntil(const std::function<bool()>& done, Clock::duration timeout) {
     const auto deadline = Clock::now() + timeout;
     std::unique_lock lock(mutex_);
     for (;;) {
         lock.unlock();
         if (done()) return true;
+        if (Clock::now() >= deadline) return false;
         lock.lock();
         if (RunOne(lock)) continue;
-        if (!posted_.wait_until(lock, deadline, [this] { return !tasks_.empty(); })) {
-            lock.unlock();
-            return done();
-        }
+        posted_.wait_until(lock, deadline, [this] { return !tasks_.empty(); });
     }
 }
 
