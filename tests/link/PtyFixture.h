@@ -28,6 +28,8 @@ struct Pty {
     Pty() {
         char name[256] = {};
         if (openpty(&controller, &device, name, nullptr, nullptr) == 0) path = name;
+        fcntl(controller, F_SETFD, FD_CLOEXEC);
+        fcntl(device, F_SETFD, FD_CLOEXEC);
     }
     ~Pty() {
         CloseController();
