@@ -17,11 +17,10 @@
 #include <string_view>
 #include <thread>
 
-#include <termios.h>
-
 #include "common/HandOver.h"
 #include "common/MessageBox.h"
 #include "link/DeviceMap.h"
+#include "link/LineSettings.h"
 #include "link/SevereReadError.h"
 
 namespace tarnwell {
@@ -33,17 +32,6 @@ public:
     // reads no further until this returns; `bytes` is valid only until then.
     virtual void OnPortBytes(int port, const uint8_t* bytes, size_t count) = 0;
 };
-
-struct LineSettings {
-    int baud = 4800;
-    char parity = 'N';  // N, E, O, M or S (either case)
-    int dataBits = 8;   // 5 to 8
-    int stopBits = 1;   // 1 or 2
-};
-
-// Applies `line` onto `t` in raw mode without flow control; false when one of
-// the values is not possible (then `t` is unchanged).
-bool BuildLine(const LineSettings& line, termios& t);
 
 // The message texts, shown with caption kPortErrorCaption and the error icon.
 inline constexpr const char* kPortErrorCaption = "Application Error";

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "PtyFixture.h"
+#include "link/LineSetup.h"
 
 namespace tarnwell::test {
 namespace {
