@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built tarnwell-cli and captures what it prints.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -28,7 +29,8 @@ inline std::string ReadWhole(const std::string& path) {
 // `args` is appended to the tool's path as shell words; quote where needed.
 // With `workDir` the tool runs in that directory.
 inline CliResult RunCli(const std::string& args, const std::string& tmpTag = "cli", const std::string& workDir = {}) {
-    const std::string errPath = ::testing::TempDir() + tmpTag + "-stderr.txt";
+    // CTest runs each test in its own process, several at once: keep their files apart.
+    const std::string errPath = ::testing::TempDir() + tmpTag + "-" + std::to_string(getpid()) + "-stderr.txt";
     std::string cmd = std::string(TARNWELL_CLI) + " " + args + " 2>" + errPath;
     if (!workDir.empty()) cmd = "cd '" + workDir + "' && " + cmd;
     CliResult r;
