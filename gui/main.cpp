@@ -3,33 +3,13 @@
 #include <QApplication>
 
 #include "IniFrameSettings.h"
+#include "LinkPorts.h"
 #include "MainFrame.h"
 #include "QtPrompts.h"
 #include "SignalBridge.h"
-
-namespace {
+#include "settings/DeviceMap.h"
 
 using namespace tarnwell;
-
-// Until the serial link is wired in: no port can be opened.
-class CNoPorts final : public IStationPorts {
-public:
-    explicit CNoPorts(IMessageBox& messages) : messages_(messages) {}
-    bool OpenDevice(PortRole, int32_t, int32_t) override {
-        messages_.Show("Invalid port number", "Application Error", MsgIcon::Error, MsgButtons::Ok);
-        return false;
-    }
-    bool StartReader(PortRole) override { return false; }
-    void CloseDevice(PortRole) override {}
-    bool PortExists(int32_t) override { return false; }
-    bool SevereReadError() const override { return false; }
-    void ClearSevereReadError() override {}
-
-private:
-    IMessageBox& messages_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     gui::CSignalBridge::HoldTerminationSignals();
@@ -44,15 +24,29 @@ int main(int argc, char** argv) {
         messages.Show(error + "\nThe defaults are used; the file will not be overwritten.", "GPSTarnwell",
                       MsgIcon::Warning, MsgButtons::Ok);
     }
-    CNoPorts ports(messages);
+    gui::CQtHandOver handOver;
+    gui::CLinkPorts ports(handOver, messages, CDeviceMap(ReadDeviceMap(settings.Profile())));
     CReceiver receiver;
     CStation station(receiver, ports, messages, files);
 
-    gui::CMainFrame frame(station, settings, ports, messages);
-    messages.SetParent(&frame);
-    files.SetParent(&frame);
-    gui::CSignalBridge signals_;
-    QObject::connect(&signals_, &gui::CSignalBridge::terminationRequested, &frame, &QWidget::close);
-    frame.show();
-    return QApplication::exec();
+    int status = 0;
+    {
+        gui::CMainFrame frame(station, settings, ports, messages);
+        messages.SetParent(&frame);
+        files.SetParent(&frame);
+        ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {
+            frame.OnPortBytes(port, bytes, count);
+        });
+        gui::CSignalBridge signalBridge;
+        QObject::connect(&signalBridge, &gui::CSignalBridge::terminationRequested, &frame, &QWidget::close);
+        frame.show();
+        status = QApplication::exec();
+        // Nothing received from here on reaches the window.
+        ports.SetByteSink({});
+        ports.CloseDevice(PortRole::Nmea);
+        ports.CloseDevice(PortRole::Output);
+        messages.SetParent(nullptr);
+        files.SetParent(nullptr);
+    }
+    return status;
 }

@@ -14,6 +14,13 @@
 #include "MainFrame.h"
 #include "settings/ProfileFile.h"
 
+#ifdef TARNWELL_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
+
 using namespace tarnwell;
 
 namespace {
@@ -59,6 +66,55 @@ std::optional<QPoint> GreenLamp(const QImage& image) {
     return std::nullopt;
 }
 
+// Presses Return in the window that has the keyboard focus (a message box
+// waiting for its "OK"), as a person at the display would.
+bool PressReturn(const QString& display) {
+#ifdef TARNWELL_HAVE_XCB
+    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    xcb_get_keyboard_mapping_reply_t* map =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    xcb_keycode_t code = 0;
+    if (map != nullptr) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        const int length = xcb_get_keyboard_mapping_keysyms_length(map);
+        for (int i = 0; i < length && code == 0; ++i) {
+            if (syms[i] == 0xff0d) code = static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
+        }
+    }
+    const bool ok = focus != nullptr && code != 0;
+    if (ok) {
+        for (const uint8_t type : {uint8_t{XCB_KEY_PRESS}, uint8_t{XCB_KEY_RELEASE}}) {
+            xcb_key_press_event_t e;
+            std::memset(&e, 0, sizeof e);
+            e.response_type = type;
+            e.detail = code;
+            e.root = screen->root;
+            e.event = focus->focus;
+            e.same_screen = 1;
+            xcb_send_event(c, 1, focus->focus,
+                           type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&e));
+        }
+        xcb_flush(c);
+    }
+    std::free(map);
+    std::free(focus);
+    xcb_disconnect(c);
+    return ok;
+#else
+    Q_UNUSED(display);
+    return false;
+#endif
+}
+
 }  // namespace
 
 class SmokeTest : public QObject {
@@ -89,6 +145,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display.name);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" TARNWELL_LSAN_X11));
         station.setProcessEnvironment(env);
         station.setWorkingDirectory(dir.path());
         station.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -119,10 +176,18 @@ private slots:
         QDir().mkpath(QStringLiteral(TARNWELL_ARTIFACTS));
         QVERIFY(Screenshot(display.name, QStringLiteral(TARNWELL_ARTIFACTS "/station-live.png")));
 
-        // Unplug: the simulator ends and takes its device with it.
+        // Unplug: the simulator ends and takes its device with it. The station
+        // says so, and ends once the message is acknowledged.
         sim.terminate();
         QVERIFY(sim.waitForFinished(20000));
-        QVERIFY(station.waitForFinished(60000));
+        bool pressed = false;
+        for (int i = 0; i < 60 && !station.waitForFinished(500); ++i) pressed = PressReturn(display.name) || pressed;
+        if (station.state() != QProcess::NotRunning) {
+            station.kill();
+            station.waitForFinished();
+            QVERIFY2(pressed, "could not acknowledge the message (no XCB)");
+            QFAIL("the station did not end after the receiver was unplugged");
+        }
         QCOMPARE(station.exitStatus(), QProcess::NormalExit);
         QCOMPARE(station.exitCode(), gui::CMainFrame::kSevereExitCode & 0xFF);
 
