@@ -139,7 +139,8 @@ void MainFrameTest::commandStatesFollowPortsAndWindows() {
     QVERIFY(rig.frame->Action(ids::kNmeaTerminal)->isEnabled());
     QVERIFY(rig.frame->Action(ids::kKeyPad)->isEnabled());
     rig.frame->Action(ids::kKeyPad)->trigger();
-    QCOMPARE(keypadRuns, 1);
+    rig.frame->Action(ids::kTbKeypad)->trigger();  // the toolbar twin shares the handler
+    QCOMPARE(keypadRuns, 2);
 
     rig.frame->Action(ids::kDisconnect)->trigger();
     QVERIFY(!rig.frame->Action(ids::kDisconnect)->isEnabled());
