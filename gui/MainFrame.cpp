@@ -256,6 +256,11 @@ void CMainFrame::BuildToolBar() {
     AddToolButton(ids::kTbKeypad, QStringLiteral("Keypad definition"), none);
     toolBar_->addSeparator();
     AddToolButton(ids::kResetMeasured, QStringLiteral("Reset measured values"), [this] { OnResetMeasured(); });
+    // The View menu follows the toolbar however it was hidden (its context menu too).
+    connect(toolBar_, &QToolBar::visibilityChanged, this, [this](bool visible) {
+        if (!isVisible()) return;
+        if (QAction* a = Action(ids::kViewToolbar)) a->setChecked(visible);
+    });
 }
 
 void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
