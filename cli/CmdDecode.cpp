@@ -24,9 +24,11 @@ constexpr const char* kDecodeHelp =
     "\n"
     "Exit codes: 0 done, 2 usage error or unreadable input.\n";
 
-class Decoder {
+class Decoder final : public ISentenceObserver {
 public:
-    Decoder(bool each, bool lines) : each_(each), lines_(lines) {}
+    Decoder(bool each, bool lines) : each_(each), lines_(lines) {
+        if (each_) rx_.parser.SetSentenceObserver(this);
+    }
 
     void Feed(const uint8_t* bytes, size_t count) {
         if (lines_) {
@@ -41,19 +43,9 @@ public:
     }
 
 private:
-    void FeedParser(const void* bytes, size_t count) {
-        if (!each_) {
-            rx_.parser.FeedBytes(bytes, count);
-            return;
-        }
-        // One byte at a time so that every dispatch can be seen.
-        const auto* p = static_cast<const uint8_t*>(bytes);
-        for (size_t i = 0; i < count; ++i) {
-            const int32_t before = rx_.state.sentenceCount;
-            rx_.parser.FeedBytes(p + i, 1);
-            if (rx_.state.sentenceCount != before) Print();
-        }
-    }
+    void FeedParser(const void* bytes, size_t count) { rx_.parser.FeedBytes(bytes, count); }
+
+    void OnSentence(const char*, const char*) override { Print(); }
 
     void Print() const {
         const std::string json = GpsStateToJson(rx_.state);

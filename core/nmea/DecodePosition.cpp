@@ -23,8 +23,7 @@ void ReadTime(std::string_view field, uint8_t& hour, uint8_t& minute, uint8_t& s
 
 }  // namespace
 
-void DecodeGga(GpsState& s, std::string_view data) {
-    const NmeaFields f(data);
+void DecodeGga(GpsState& s, const NmeaFields& f) {
     if (f.Present(0)) ReadTime(f.Get(0), s.ggaHour, s.ggaMinute, s.ggaSecond);
     if (f.Present(1)) s.latitude = ParseCoordinate(f.Get(1), 2);
     // The hemisphere applies to the value now in the record, even a kept one.
@@ -37,8 +36,7 @@ void DecodeGga(GpsState& s, std::string_view data) {
     s.ggaCount = static_cast<int32_t>(static_cast<uint32_t>(s.ggaCount) + 1u);
 }
 
-void DecodeRmc(GpsState& s, std::string_view data) {
-    const NmeaFields f(data);
+void DecodeRmc(GpsState& s, const NmeaFields& f) {
     if (f.Present(0)) ReadTime(f.Get(0), s.rmcHour, s.rmcMinute, s.rmcSecond);
     s.rmcStatus = f.Present(1) ? f.Get(1)[0] : 'V';
     if (f.Present(8)) {

@@ -4,8 +4,7 @@
 
 namespace tarnwell {
 
-void DecodeGsa(GpsState& s, std::string_view data) {
-    const NmeaFields f(data);
+void DecodeGsa(GpsState& s, const NmeaFields& f) {
     if (f.Present(1)) s.fixType = static_cast<uint8_t>(f.Get(1)[0] - '0');
     for (int i = 0; i < kUsedPrnSlots; ++i) {
         // Only the first two characters count: a PRN of 120 is stored as 12.
@@ -16,8 +15,7 @@ void DecodeGsa(GpsState& s, std::string_view data) {
     s.vdop = f.Present(16) ? f.Real(16) : 0.0;
 }
 
-void DecodeGsv(GpsState& s, std::string_view data) {
-    const NmeaFields f(data);
+void DecodeGsv(GpsState& s, const NmeaFields& f) {
     if (!f.Present(0)) return;
     const int32_t messages = f.Int(0);
     if (messages < 1 || messages > 9) return;

@@ -1,8 +1,7 @@
 #pragma once
 // Sentence dispatcher and the four decoders it chooses between.
 
-#include <string_view>
-
+#include "nmea/Fields.h"
 #include "nmea/GpsState.h"
 
 namespace tarnwell {
@@ -11,10 +10,13 @@ namespace tarnwell {
 // the UTC time of day and counts the sentence. Returns 1.
 int Dispatch(GpsState& s, const char* address, const char* data);
 
-// Each decoder takes the data part of its sentence (up to its first NUL).
-void DecodeGga(GpsState& s, std::string_view data);
-void DecodeGsa(GpsState& s, std::string_view data);
-void DecodeGsv(GpsState& s, std::string_view data);
-void DecodeRmc(GpsState& s, std::string_view data);
+// The same, with the data's fields already located.
+int DispatchFields(GpsState& s, const char* address, const NmeaFields& fields);
+
+// Each decoder takes the fields of its sentence's data part (up to its first NUL).
+void DecodeGga(GpsState& s, const NmeaFields& f);
+void DecodeGsa(GpsState& s, const NmeaFields& f);
+void DecodeGsv(GpsState& s, const NmeaFields& f);
+void DecodeRmc(GpsState& s, const NmeaFields& f);
 
 }  // namespace tarnwell

@@ -4,6 +4,10 @@
 
 #include "nmea/Dispatch.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwell {
 
 CNmeaParser::CNmeaParser(GpsState& state) : state_ref_(state) {
@@ -12,7 +16,62 @@ CNmeaParser::CNmeaParser(GpsState& state) : state_ref_(state) {
 }
 
 void CNmeaParser::Accept() {
-    Dispatch(state_ref_, address_, data_);
+    // The field starts were noted while framing; the data ends at its first NUL.
+    DispatchFields(state_ref_, address_, NmeaFields(data_, firstNul_ < length_ ? firstNul_ : length_, commas_, commaCount_));
+    if (observer_ != nullptr) observer_->OnSentence(address_, data_);
+}
+
+inline void CNmeaParser::NoteData(uint8_t c, size_t at) {
+    if (c == ',') commas_[commaCount_++] = static_cast<uint8_t>(at);
+    if (c == '\0' && firstNul_ == kDataSize) firstNul_ = static_cast<uint16_t>(at);
+}
+
+// Data bytes sixteen at a time while a whole block holds neither '*' nor CR:
+// copy, fold into the checksum, note commas and the first NUL. Returns where
+// the byte-wise loop takes over.
+const uint8_t* CNmeaParser::ScanData(const uint8_t* p, const uint8_t* stop, uint8_t& sum, size_t& len) {
+#if defined(__SSE2__)
+    const __m128i star = _mm_set1_epi8('*');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = _mm_setzero_si128();
+    // Lane i of kPrefix[k] is 0xFF for i < k: keeps the bytes before a stop character.
+    alignas(16) static constexpr uint8_t kPrefixBytes[32] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+    while (stop - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto stopBits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, star), _mm_cmpeq_epi8(v, cr))));
+        // With a '*' or CR in the block, take only the bytes before it.
+        const unsigned take = stopBits != 0 ? static_cast<unsigned>(__builtin_ctz(stopBits)) : 16u;
+        const unsigned keep = take == 16 ? 0xFFFFu : (1u << take) - 1u;
+        const __m128i prefix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPrefixBytes + 16 - take));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(data_ + len), v);
+        acc = _mm_xor_si128(acc, _mm_and_si128(v, prefix));
+        auto commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & keep;
+        while (commaBits != 0) {
+            commas_[commaCount_++] = static_cast<uint8_t>(len + static_cast<size_t>(__builtin_ctz(commaBits)));
+            commaBits &= commaBits - 1;
+        }
+        const auto nulBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & keep;
+        if (nulBits != 0 && firstNul_ == kDataSize) {
+            firstNul_ = static_cast<uint16_t>(len + static_cast<size_t>(__builtin_ctz(nulBits)));
+        }
+        p += take;
+        len += take;
+        if (take < 16) break;
+    }
+    alignas(16) uint8_t lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+    for (uint8_t lane : lanes) sum ^= lane;
+#else
+    (void)stop;
+    (void)sum;
+    (void)len;
+#endif
+    return p;
 }
 
 void CNmeaParser::ProcessChar(uint8_t c) {
@@ -25,9 +84,17 @@ void CNmeaParser::ProcessRun(const uint8_t* p, const uint8_t* end) {
     while (p < end) {
         switch (state_) {
         case State::Idle: {
-            const void* dollar = std::memchr(p, '$', static_cast<size_t>(end - p));
-            if (dollar == nullptr) return;
-            p = static_cast<const uint8_t*>(dollar) + 1;
+            // Usually the '$' follows the previous sentence's CR LF at once;
+            // look a few bytes ahead by hand before calling memchr.
+            const uint8_t* q = p;
+            const uint8_t* nearEnd = end - p > 8 ? p + 8 : end;
+            while (q < nearEnd && *q != '$') ++q;
+            if (q == nearEnd) {
+                if (q == end) return;
+                q = static_cast<const uint8_t*>(std::memchr(q, '$', static_cast<size_t>(end - q)));
+                if (q == nullptr) return;
+            }
+            p = q + 1;
             checksum_ = 0;
             length_ = 0;
             state_ = State::Address;
@@ -40,6 +107,8 @@ void CNmeaParser::ProcessRun(const uint8_t* p, const uint8_t* end) {
                 // A '*' here ends the address and leads into Data, not into the checksum.
                 address_[length_] = '\0';
                 length_ = 0;
+                commaCount_ = 0;
+                firstNul_ = kDataSize;
                 state_ = State::Data;
             } else {
                 address_[length_++] = static_cast<char>(c);
@@ -50,14 +119,18 @@ void CNmeaParser::ProcessRun(const uint8_t* p, const uint8_t* end) {
         case State::Data: {
             uint8_t sum = checksum_;
             size_t len = length_;
-            while (p < end) {
+            // Stop at the end of input or where the buffer would be full, whichever is first.
+            const size_t room = kDataSize - len;
+            const uint8_t* stop = static_cast<size_t>(end - p) > room ? p + room : end;
+            p = ScanData(p, stop, sum, len);
+            while (p < stop) {
                 const uint8_t c = *p;
                 if (c == '*' || c == '\r') break;
                 // LF, '$' and NUL are ordinary data here.
+                NoteData(c, len);
                 sum ^= c;
                 data_[len++] = static_cast<char>(c);
                 ++p;
-                if (len == kDataSize) break;
             }
             checksum_ = sum;
             length_ = static_cast<uint16_t>(len);

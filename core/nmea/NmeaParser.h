@@ -16,6 +16,13 @@ public:
     virtual void OnFeedProgressStep(int32_t step) = 0;
 };
 
+// Told of every accepted sentence, after it was dispatched.
+class ISentenceObserver {
+public:
+    virtual ~ISentenceObserver() = default;
+    virtual void OnSentence(const char* address, const char* data) = 0;
+};
+
 // The counters of the byte feed; the owner of a long feed (playback) sets the threshold.
 struct FeedCounters {
     int32_t fedBytes = 0;
@@ -50,12 +57,15 @@ public:
     FeedCounters& Counters() { return counters_; }
     const FeedCounters& Counters() const { return counters_; }
     void SetProgressSink(IFeedProgressSink* sink) { sink_ = sink; }
+    void SetSentenceObserver(ISentenceObserver* observer) { observer_ = observer; }
 
     State CurrentState() const { return state_; }
     GpsState& Receiver() { return state_ref_; }
 
 private:
     void ProcessRun(const uint8_t* p, const uint8_t* end);
+    const uint8_t* ScanData(const uint8_t* p, const uint8_t* stop, uint8_t& sum, size_t& len);
+    void NoteData(uint8_t c, size_t at);
     void Accept();
 
     GpsState& state_ref_;
@@ -65,8 +75,12 @@ private:
     uint16_t length_ = 0;
     char address_[kAddressSize] = {};
     char data_[kDataSize] = {};
+    uint8_t commas_[kDataSize] = {};  // positions of the commas in data_
+    uint16_t commaCount_ = 0;
+    uint16_t firstNul_ = kDataSize;   // kDataSize: none
     FeedCounters counters_;
     IFeedProgressSink* sink_ = nullptr;
+    ISentenceObserver* observer_ = nullptr;
 };
 
 }  // namespace tarnwell

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tarnwell {
@@ -33,10 +34,24 @@ public:
     }
 
     // Feeds a run of bytes and calls onLine(std::string_view) for each completed line, in order.
+    // Same result as pushing byte by byte; runs without CR or LF are copied whole.
     template <typename OnLine>
     void Feed(const uint8_t* bytes, size_t count, OnLine&& onLine) {
-        for (size_t i = 0; i < count; ++i) {
-            if (Push(bytes[i])) onLine(Line());
+        size_t i = 0;
+        while (i < count) {
+            if (complete_) {
+                length_ = 0;
+                complete_ = false;
+            }
+            // Leave the last byte of room to Push, which completes the piece.
+            const size_t room = kMaxLine - 1 - length_;
+            const size_t limit = count - i < room ? count - i : room;
+            size_t k = 0;
+            while (k < limit && bytes[i + k] != '\r' && bytes[i + k] != '\n') ++k;
+            std::memcpy(buffer_ + length_, bytes + i, k);
+            length_ += k;
+            i += k;
+            if (i < count && Push(bytes[i++])) onLine(Line());
         }
     }
 
