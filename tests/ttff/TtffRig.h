@@ -3,7 +3,6 @@
 // that records what is sent, a view that keeps the rows, and a receiver model
 // that reports a fix a set number of seconds after each restart.
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,19 +17,7 @@ public:
     int64_t t = 1797076800;  // 2026-12-12 12:00:00; local time is taken to be UTC
     int64_t Now() const override { return t; }
     CivilTime LocalTime() const override { return UtcTime(); }
-    CivilTime UtcTime() const override {
-        const std::time_t secs = static_cast<std::time_t>(t);
-        std::tm tm{};
-        gmtime_r(&secs, &tm);
-        CivilTime c;
-        c.year = tm.tm_year + 1900;
-        c.month = tm.tm_mon + 1;
-        c.day = tm.tm_mday;
-        c.hour = tm.tm_hour;
-        c.minute = tm.tm_min;
-        c.second = tm.tm_sec;
-        return c;
-    }
+    CivilTime UtcTime() const override { return CivilTimeAt(t, false); }
 };
 
 class FakePort final : public ITtffPort {
