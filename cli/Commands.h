@@ -16,10 +16,14 @@ struct Command {
 };
 
 int RunDecode(Args args);
+int RunKml(Args args);
+int RunSim(Args args);
 
 // Keep sorted by name; `tarnwell-cli --help` lists them in this order.
 inline constexpr Command kCommands[] = {
     {"decode", "decode an NMEA stream and print the receiver state as JSON", RunDecode},
+    {"kml", "convert an NMEA recording into a KML track document", RunKml},
+    {"sim", "simulate a GPS receiver on a pseudo-terminal, a device or standard output", RunSim},
 };
 
 }  // namespace tarnwell::cli

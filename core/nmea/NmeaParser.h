@@ -57,6 +57,7 @@ public:
     FeedCounters& Counters() { return counters_; }
     const FeedCounters& Counters() const { return counters_; }
     void SetProgressSink(IFeedProgressSink* sink) { sink_ = sink; }
+    IFeedProgressSink* ProgressSink() const { return sink_; }
     void SetSentenceObserver(ISentenceObserver* observer) { observer_ = observer; }
 
     State CurrentState() const { return state_; }
