@@ -17,12 +17,14 @@ struct Command {
 
 int RunDecode(Args args);
 int RunKml(Args args);
+int RunMonitor(Args args);
 int RunSim(Args args);
 
 // Keep sorted by name; `tarnwell-cli --help` lists them in this order.
 inline constexpr Command kCommands[] = {
     {"decode", "decode an NMEA stream and print the receiver state as JSON", RunDecode},
     {"kml", "convert an NMEA recording into a KML track document", RunKml},
+    {"monitor", "decode a live port and print the receiver state once a second", RunMonitor},
     {"sim", "simulate a GPS receiver on a pseudo-terminal, a device or standard output", RunSim},
 };
 

@@ -26,9 +26,11 @@ inline std::string ReadWhole(const std::string& path) {
 }
 
 // `args` is appended to the tool's path as shell words; quote where needed.
-inline CliResult RunCli(const std::string& args, const std::string& tmpTag = "cli") {
+// With `workDir` the tool runs in that directory.
+inline CliResult RunCli(const std::string& args, const std::string& tmpTag = "cli", const std::string& workDir = {}) {
     const std::string errPath = ::testing::TempDir() + tmpTag + "-stderr.txt";
-    const std::string cmd = std::string(TARNWELL_CLI) + " " + args + " 2>" + errPath;
+    std::string cmd = std::string(TARNWELL_CLI) + " " + args + " 2>" + errPath;
+    if (!workDir.empty()) cmd = "cd '" + workDir + "' && " + cmd;
     CliResult r;
     std::FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return r;

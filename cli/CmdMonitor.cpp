@@ -1,0 +1,209 @@
+// tarnwell-cli monitor: decode a live port and print the receiver state once a second.
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "common/TaskQueue.h"
+#include "link/ComPort.h"
+#include "nmea/Receiver.h"
+#include "nmea/StateJson.h"
+#include "terminal/LineAssembler.h"
+
+namespace tarnwell::cli {
+namespace {
+
+constexpr const char* kMonitorHelp =
+    "usage: tarnwell-cli monitor --port N [--baud B] [--seconds S] [--send TEXT]... [--stats]\n"
+    "\n"
+    "Opens port N, decodes the receiver's NMEA data as it arrives and prints the\n"
+    "receiver state as one JSON line a second (the keys of 'tarnwell-cli decode').\n"
+    "The port's device comes from the [Devices] section of VELK.INI in the current\n"
+    "directory (COM5=/dev/ttyUSB0); without an entry COM1-COM99 are /dev/ttyS0-98,\n"
+    "COM100-COM199 /dev/ttyUSB0-99 and COM200-COM255 /dev/ttyACM0-55.\n"
+    "\n"
+    "  --port N      port number, 1 to 255\n"
+    "  --baud B      line speed (default 4800); 8 data bits, no parity, 1 stop bit\n"
+    "  --seconds S   stop after S seconds (default: run until interrupted)\n"
+    "  --send TEXT   send TEXT to the receiver once after the start, CR LF added\n"
+    "                unless it ends with one; may be given more than once\n"
+    "  --stats       at the end, print the bytes, lines and sentences received\n"
+    "                to standard error\n"
+    "\n"
+    "Exit codes: 0 done, 2 usage error or port error (the message goes to\n"
+    "standard error).\n";
+
+// Messages go to stderr; any of them ends the run as a port error.
+class StderrMessages final : public IMessageBox {
+public:
+    MsgAnswer Show(const std::string& text, const std::string& caption, MsgIcon, MsgButtons) override {
+        std::fprintf(stderr, "tarnwell-cli monitor: %s: %s", caption.c_str(), text.c_str());
+        if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+        failed = true;
+        return MsgAnswer::Ok;
+    }
+    bool failed = false;
+};
+
+class LiveDecoder final : public IPortOwner {
+public:
+    void OnPortBytes(int, const uint8_t* bytes, size_t count) override {
+        bytes_ += count;
+        assembler_.Feed(bytes, count, [this](std::string_view line) {
+            ++lines_;
+            rx_.parser.FeedBytes(line.data(), line.size());
+        });
+    }
+
+    void PrintState() const {
+        const std::string json = GpsStateToJson(rx_.state);
+        std::fwrite(json.data(), 1, json.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+
+    void PrintStats() const {
+        std::fprintf(stderr, "tarnwell-cli monitor: %llu bytes, %llu lines, %ld sentences\n",
+                     static_cast<unsigned long long>(bytes_), static_cast<unsigned long long>(lines_),
+                     static_cast<long>(rx_.state.sentenceCount));
+    }
+
+private:
+    CReceiver rx_;
+    CLineAssembler assembler_;
+    uint64_t bytes_ = 0;
+    uint64_t lines_ = 0;
+};
+
+std::string Trim(std::string_view s) {
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The [Devices] COM<n>=path entries of an INI file; the first entry of a number counts.
+std::map<int, std::string> ReadDevices(const char* path) {
+    std::map<int, std::string> devices;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    bool inDevices = false;
+    while (std::getline(in, line)) {
+        const std::string text = Trim(line);
+        if (!text.empty() && text.front() == '[') {
+            const size_t close = text.find(']');
+            inDevices = close != std::string::npos && EqualsNoCase(Trim(text.substr(1, close - 1)), "Devices");
+            continue;
+        }
+        const size_t eq = text.find('=');
+        if (!inDevices || eq == std::string::npos) continue;
+        const std::string key = Trim(text.substr(0, eq));
+        std::string value = Trim(text.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (key.size() < 4 || !EqualsNoCase(key.substr(0, 3), "COM") || key[3] == '0') continue;
+        int number = 0;
+        const auto [end, ec] = std::from_chars(key.data() + 3, key.data() + key.size(), number);
+        if (ec != std::errc() || end != key.data() + key.size()) continue;
+        devices.emplace(number, value);
+    }
+    return devices;
+}
+
+bool ParseInt(std::string_view text, int low, int high, int& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+int Usage(const char* message) {
+    std::fprintf(stderr, "tarnwell-cli monitor: %s\n", message);
+    std::fputs(kMonitorHelp, stderr);
+    return 2;
+}
+
+}  // namespace
+
+int RunMonitor(Args args) {
+    int port = 0;
+    int baud = 4800;
+    int seconds = -1;
+    bool stats = false;
+    std::vector<std::string> sends;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kMonitorHelp, stdout);
+            return 0;
+        }
+        if (a == "--stats") {
+            stats = true;
+            continue;
+        }
+        if (a != "--port" && a != "--baud" && a != "--seconds" && a != "--send") {
+            std::fprintf(stderr, "tarnwell-cli monitor: unknown option '%.*s'\n", static_cast<int>(a.size()), a.data());
+            std::fputs(kMonitorHelp, stderr);
+            return 2;
+        }
+        if (i + 1 >= args.size()) return Usage("an option lacks its value");
+        const std::string_view v = args[++i];
+        if (a == "--port" && !ParseInt(v, CDeviceMap::kFirstPort, CDeviceMap::kLastPort, port)) {
+            return Usage("--port takes a number from 1 to 255");
+        }
+        if (a == "--baud" && !ParseInt(v, 1, 100000000, baud)) return Usage("--baud takes a positive number");
+        if (a == "--seconds" && !ParseInt(v, 0, 100000000, seconds)) return Usage("--seconds takes a number");
+        if (a == "--send") {
+            std::string text(v);
+            if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
+            sends.push_back(std::move(text));
+        }
+    }
+    if (port == 0) return Usage("--port is required");
+
+    CTaskQueue loop;
+    StderrMessages messages;
+    CSevereReadError severe;
+    LiveDecoder decoder;
+    CComPort com(loop, messages, severe, CDeviceMap(ReadDevices("VELK.INI")));
+    if (!com.OpenDevice(decoder, port, {baud, 'N', 8, 1}) || messages.failed) return 2;
+    com.StartReader();
+    for (const std::string& text : sends) com.SendText(text);
+
+    using Clock = CTaskQueue::Clock;
+    const auto start = Clock::now();
+    const auto end = seconds >= 0 ? start + std::chrono::seconds(seconds) : Clock::time_point::max();
+    auto nextPrint = start + std::chrono::seconds(1);
+    int status = 0;
+    for (;;) {
+        const auto until = std::min(nextPrint, end);
+        loop.RunUntil([&] { return messages.failed; }, until - Clock::now());
+        if (messages.failed) {
+            status = 2;
+            break;
+        }
+        if (Clock::now() >= nextPrint) {
+            decoder.PrintState();
+            nextPrint += std::chrono::seconds(1);
+        }
+        if (Clock::now() >= end) break;
+    }
+    com.CloseDevice();
+    if (stats) decoder.PrintStats();
+    return status;
+}
+
+}  // namespace tarnwell::cli
