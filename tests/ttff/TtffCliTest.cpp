@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,12 +124,8 @@ struct CliRun {
     std::string out, err;
 };
 
-// Runs tarnwell-cli in `dir` while the receiver pumps every 10 ms; `during`
-// is called after each pump with the child's pid.
-template <typename During>
-CliRun RunAgainst(FakeReceiver& rx, const Workdir& dir, const std::vector<std::string>& args, During during) {
-    const std::string outPath = dir.File("stdout.txt");
-    const std::string errPath = dir.File("stderr.txt");
+pid_t Spawn(const Workdir& dir, const std::vector<std::string>& args, const std::string& outPath,
+            const std::string& errPath) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.Path().c_str()) != 0) _exit(126);
@@ -145,11 +142,20 @@ CliRun RunAgainst(FakeReceiver& rx, const Workdir& dir, const std::vector<std::s
         execv(tool.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Runs tarnwell-cli in `dir`; `each` is called every 10 ms with the child's pid until it ends.
+template <typename Each>
+CliRun RunTool(const Workdir& dir, const std::vector<std::string>& args, Each each) {
+    const std::string outPath = dir.File("stdout.txt");
+    const std::string errPath = dir.File("stderr.txt");
+    const pid_t pid = Spawn(dir, args, outPath, errPath);
     CliRun r;
-    const auto giveUp = SteadyClock::now() + std::chrono::seconds(90);
+    const auto giveUp = SteadyClock::now() + std::chrono::seconds(120);
     int status = 0;
     for (;;) {
-        rx.Pump();
+        each(pid);
         if (waitpid(pid, &status, WNOHANG) == pid) break;
         if (SteadyClock::now() > giveUp) {
             kill(pid, SIGKILL);
@@ -157,19 +163,60 @@ CliRun RunAgainst(FakeReceiver& rx, const Workdir& dir, const std::vector<std::s
             ADD_FAILURE() << "tarnwell-cli ttff did not end";
             break;
         }
-        during(pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    rx.Pump();
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = ReadWhole(outPath);
     r.err = ReadWhole(errPath);
     return r;
 }
 
+template <typename During>
+CliRun RunAgainst(FakeReceiver& rx, const Workdir& dir, const std::vector<std::string>& args, During during) {
+    CliRun r = RunTool(dir, args, [&](pid_t pid) {
+        rx.Pump();
+        during(pid);
+    });
+    rx.Pump();
+    return r;
+}
+
 CliRun RunAgainst(FakeReceiver& rx, const Workdir& dir, const std::vector<std::string>& args) {
     return RunAgainst(rx, dir, args, [](pid_t) {});
 }
+
+// The station's receiver simulator on a pseudo-terminal reached through a
+// link in the work directory, sped up by `scale`. Its UTC starts just after a
+// full minute so that no fix within a test run falls on a zero UTC field.
+class Simulator {
+public:
+    Simulator(const Workdir& dir, double scale, const std::vector<std::string>& extra) : dir_(dir) {
+        std::vector<std::string> args = {"sim",          "--link",  dir.File("gps"),       "--baud", "115200",
+                                         "--rate",       "10",      "--time-scale",        std::to_string(scale),
+                                         "--utc-start",  "2026-12-12T10:20:01", "--seed", "7", "--verbose"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        pid_ = Spawn(dir, args, dir.File("sim.out"), dir.File("sim.err"));
+        const auto giveUp = SteadyClock::now() + std::chrono::seconds(10);
+        struct stat st{};
+        while (lstat(dir.File("gps").c_str(), &st) != 0 && SteadyClock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        dir.MapPort(9, dir.File("gps"));
+    }
+    ~Simulator() {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    std::string Log() const { return ReadWhole(dir_.File("sim.err")); }
+
+private:
+    const Workdir& dir_;
+    pid_t pid_ = -1;
+};
 
 int Seconds(const std::string& hms) {
     return std::stoi(hms.substr(0, 2)) * 3600 + std::stoi(hms.substr(3, 2)) * 60 + std::stoi(hms.substr(6, 2));
@@ -316,6 +363,86 @@ TEST(TtffCli, CtrlCStopsAllAndStillWritesCsvAndSummary) {
     const std::string csv = ReadWhole(dir.File("stop.csv"));
     EXPECT_TRUE(std::regex_search(csv, std::regex(R"(\n001,[^\n]*,AU, - ,0\n$)"))) << csv;
     EXPECT_EQ(rx.Restarts(), 1);
+}
+
+struct Cycle {
+    int number;
+    std::string status;
+    int ttff;
+};
+
+std::vector<Cycle> Cycles(const std::string& out) {
+    static const std::regex line(R"((\d{3})  (\S+) +(\d\d:\d\d:\d\d)  \d\d:\d\d:\d\d  \S+\n)");
+    std::vector<Cycle> cycles;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+        cycles.push_back({std::stoi((*it)[1]), (*it)[2], Seconds((*it)[3])});
+    }
+    return cycles;
+}
+
+TEST(TtffCliWithSimulator, WarmCampaignStaysInTheWarmRange) {
+    Workdir dir("sim-warm");
+    Simulator sim(dir, 20, {});
+    const CliRun r = RunTool(dir,
+                             {"ttff", "--port", "9", "--baud", "115200", "--mode", "warm", "--cycles", "5",
+                              "--time-scale", "20"},
+                             [](pid_t) {});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<Cycle> cycles = Cycles(r.out);
+    ASSERT_EQ(cycles.size(), 5u) << r.out;
+    for (const Cycle& c : cycles) {
+        EXPECT_EQ(c.status, "Fix") << r.out;
+        // The simulator's 25-35 s, give or take a line interval (0.1 s real = 2 s here) and the clock's second.
+        EXPECT_GE(c.ttff, 24) << r.out;
+        EXPECT_LE(c.ttff, 38) << r.out;
+    }
+    EXPECT_EQ(Count(sim.Log(), "warm restart: $PSRF101,0,0,0,0,0,0,12,2*16\n"), 5u) << sim.Log();
+}
+
+TEST(TtffCliWithSimulator, TenHotStartsGiveCsvAndPercentiles) {
+    Workdir dir("sim-hot");
+    Simulator sim(dir, 10, {});
+    const CliRun r = RunTool(dir,
+                             {"ttff", "--port", "9", "--baud", "115200", "--mode", "hot", "--cycles", "10", "--csv",
+                              "hot.csv", "--time-scale", "10"},
+                             [](pid_t) {});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<Cycle> cycles = Cycles(r.out);
+    ASSERT_EQ(cycles.size(), 10u) << r.out;
+    std::vector<int> ttffs;
+    for (const Cycle& c : cycles) {
+        EXPECT_EQ(c.status, "Fix") << r.out;
+        // 1-5 s; a fix within the settle time after the restart counts only once it is over.
+        EXPECT_GE(c.ttff, 1) << r.out;
+        EXPECT_LE(c.ttff, 7) << r.out;
+        ttffs.push_back(c.ttff);
+    }
+    std::sort(ttffs.begin(), ttffs.end());
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "Median [s] : %.1f\n95th percentile [s] : %d\n",
+                  (ttffs[4] + ttffs[5]) / 2.0, ttffs[9]);
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+
+    const std::string csv = ReadWhole(dir.File("hot.csv"));
+    EXPECT_EQ(Count(csv, "GPS Tarnwell 3.1B1b\nTTFF Test - PetrelD - Hot Start\n"), 1u) << csv;
+    EXPECT_EQ(Count(csv, ",Fix, 3D ,1\n"), 10u) << csv;
+    EXPECT_TRUE(std::regex_search(csv, std::regex(R"(\n010,[^\n]*,1\n$)"))) << csv;
+    EXPECT_EQ(Count(sim.Log(), "hot restart: $PSRF101,0,0,0,0,0,0,12,0*14\n"), 10u) << sim.Log();
+}
+
+TEST(TtffCliWithSimulator, OneMinuteTimeoutWithSlowColdStarts) {
+    Workdir dir("sim-timeout");
+    Simulator sim(dir, 20, {"--cold", "90-100"});
+    const CliRun r = RunTool(dir,
+                             {"ttff", "--port", "9", "--baud", "115200", "--mode", "cold", "--cycles", "1",
+                              "--timeout", "1", "--time-scale", "20"},
+                             [](pid_t) {});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<Cycle> cycles = Cycles(r.out);
+    ASSERT_EQ(cycles.size(), 1u) << r.out;
+    EXPECT_EQ(cycles[0].status, "TO");
+    EXPECT_GE(cycles[0].ttff, 60);
+    EXPECT_LE(cycles[0].ttff, 62);
 }
 
 }  // namespace
