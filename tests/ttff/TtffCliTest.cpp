@@ -71,6 +71,9 @@ public:
         cfmakeraw(&t);
         tcsetattr(holder_, TCSANOW, &t);
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        // The tool must not inherit our ends, or unplugging would not hang its line up.
+        fcntl(master_, F_SETFD, FD_CLOEXEC);
+        fcntl(holder_, F_SETFD, FD_CLOEXEC);
     }
     ~FakeReceiver() {
         if (holder_ >= 0) close(holder_);
@@ -85,7 +88,15 @@ public:
 
     std::chrono::milliseconds fixDelay{-1};  // negative: never a fix
 
+    // The receiver is unplugged: the line hangs up.
+    void Unplug() {
+        if (holder_ >= 0) close(holder_);
+        if (master_ >= 0) close(master_);
+        holder_ = master_ = -1;
+    }
+
     void Pump() {
+        if (master_ < 0) return;
         char buf[512];
         ssize_t n;
         while ((n = read(master_, buf, sizeof buf)) > 0) received_.append(buf, static_cast<size_t>(n));
@@ -363,6 +374,26 @@ TEST(TtffCli, CtrlCStopsAllAndStillWritesCsvAndSummary) {
     const std::string csv = ReadWhole(dir.File("stop.csv"));
     EXPECT_TRUE(std::regex_search(csv, std::regex(R"(\n001,[^\n]*,AU, - ,0\n$)"))) << csv;
     EXPECT_EQ(rx.Restarts(), 1);
+}
+
+TEST(TtffCli, UnpluggedReceiverEndsTheCampaignAsAPortErrorKeepingTheResults) {
+    Workdir dir("unplug");
+    FakeReceiver rx;
+    dir.MapPort(6, rx.Device());
+    rx.fixDelay = std::chrono::milliseconds(200);
+    const CliRun r = RunAgainst(rx, dir,
+                                {"ttff", "--port", "6", "--mode", "hot", "--cycles", "10", "--csv", "unplug.csv",
+                                 "--time-scale", "20"},
+                                [&](pid_t) {
+                                    if (rx.Restarts() == 2) rx.Unplug();
+                                });
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("can no longer be read"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("001  Fix  "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("002  AU   "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("No. of valid meas : 1\n"), std::string::npos) << r.out;
+    const std::string csv = ReadWhole(dir.File("unplug.csv"));
+    EXPECT_TRUE(std::regex_search(csv, std::regex(R"(\n002,[^\n]*,AU, - ,0\n$)"))) << csv;
 }
 
 struct Cycle {
