@@ -1,10 +1,7 @@
 // tarnwell-cli monitor: decode a live port and print the receiver state once a second.
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,9 @@
 #include "link/ComPort.h"
 #include "nmea/Receiver.h"
 #include "nmea/StateJson.h"
+#include "settings/AppSettings.h"
+#include "settings/DeviceMap.h"
+#include "settings/ProfileFile.h"
 #include "terminal/LineAssembler.h"
 
 namespace tarnwell::cli {
@@ -35,8 +35,8 @@ constexpr const char* kMonitorHelp =
     "  --stats       at the end, print the bytes, lines and sentences received\n"
     "                to standard error\n"
     "\n"
-    "Exit codes: 0 done, 2 usage error or port error (the message goes to\n"
-    "standard error).\n";
+    "Exit codes: 0 done, 2 usage error, unreadable VELK.INI or port error (the\n"
+    "message goes to standard error).\n";
 
 // Messages go to stderr; any of them ends the run as a port error.
 class StderrMessages final : public IMessageBox {
@@ -79,51 +79,6 @@ private:
     uint64_t bytes_ = 0;
     uint64_t lines_ = 0;
 };
-
-std::string Trim(std::string_view s) {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The [Devices] COM<n>=path entries of an INI file; the first entry of a number counts.
-std::map<int, std::string> ReadDevices(const char* path) {
-    std::map<int, std::string> devices;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    bool inDevices = false;
-    while (std::getline(in, line)) {
-        const std::string text = Trim(line);
-        if (!text.empty() && text.front() == '[') {
-            const size_t close = text.find(']');
-            inDevices = close != std::string::npos && EqualsNoCase(Trim(text.substr(1, close - 1)), "Devices");
-            continue;
-        }
-        const size_t eq = text.find('=');
-        if (!inDevices || eq == std::string::npos) continue;
-        const std::string key = Trim(text.substr(0, eq));
-        std::string value = Trim(text.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        if (key.size() < 4 || !EqualsNoCase(key.substr(0, 3), "COM") || key[3] == '0') continue;
-        int number = 0;
-        const auto [end, ec] = std::from_chars(key.data() + 3, key.data() + key.size(), number);
-        if (ec != std::errc() || end != key.data() + key.size()) continue;
-        devices.emplace(number, value);
-    }
-    return devices;
-}
 
 bool ParseInt(std::string_view text, int low, int high, int& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -174,11 +129,17 @@ int RunMonitor(Args args) {
     }
     if (port == 0) return Usage("--port is required");
 
+    CProfileFile settings{StartupSettingsPath()};
+    if (const ProfileResult loaded = settings.Load(); !loaded) {
+        std::fprintf(stderr, "tarnwell-cli monitor: %s\n", loaded.message.c_str());
+        return 2;
+    }
+
     CTaskQueue loop;
     StderrMessages messages;
     CSevereReadError severe;
     LiveDecoder decoder;
-    CComPort com(loop, messages, severe, CDeviceMap(ReadDevices("VELK.INI")));
+    CComPort com(loop, messages, severe, CDeviceMap(ReadDeviceMap(settings)));
     if (!com.OpenDevice(decoder, port, {baud, 'N', 8, 1}) || messages.failed) return 2;
     com.StartReader();
     for (const std::string& text : sends) com.SendText(text);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built tarnwell-cli and captures what it prints.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -28,7 +29,10 @@ inline std::string ReadWhole(const std::string& path) {
 // `args` is appended to the tool's path as shell words; quote where needed.
 // With `workDir` the tool runs in that directory.
 inline CliResult RunCli(const std::string& args, const std::string& tmpTag = "cli", const std::string& workDir = {}) {
-    const std::string errPath = ::testing::TempDir() + tmpTag + "-stderr.txt";
+    // Tests run as parallel processes: the file name must be this process's own.
+    static int serial = 0;
+    const std::string errPath = ::testing::TempDir() + tmpTag + "-" + std::to_string(getpid()) + "-" +
+                                std::to_string(++serial) + "-stderr.txt";
     std::string cmd = std::string(TARNWELL_CLI) + " " + args + " 2>" + errPath;
     if (!workDir.empty()) cmd = "cd '" + workDir + "' && " + cmd;
     CliResult r;
@@ -40,6 +44,7 @@ inline CliResult RunCli(const std::string& args, const std::string& tmpTag = "cl
     const int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.err = ReadWhole(errPath);
+    std::remove(errPath.c_str());
     return r;
 }
 

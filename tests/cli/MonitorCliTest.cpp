@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CliTestUtil.h"
 
@@ -117,6 +119,45 @@ TEST(MonitorCli, PortErrorsEndTheRunWithCode2) {
     const CliResult usage = RunCli("monitor --seconds 1", "usage");
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_NE(usage.err.find("--port is required"), std::string::npos);
+}
+
+// The number after "key": in one JSON line (the first occurrence).
+double JsonNumber(const std::string& line, const std::string& key) {
+    const size_t at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? -1e9 : std::strtod(line.c_str() + at + key.size() + 3, nullptr);
+}
+
+TEST(MonitorCli, FollowsTheSimulatorThroughAWarmRestart) {
+    const std::string link = ::testing::TempDir() + "monitor-sim-" + std::to_string(getpid());
+    std::FILE* sim = popen((std::string(TARNWELL_CLI) +
+                            " sim --seed 7 --baud 115200 --warm 2-3 --position 51.5,-0.12,30 --duration 7 --link " +
+                            link + " 2>/dev/null")
+                               .c_str(),
+                           "r");
+    ASSERT_NE(sim, nullptr);
+    char path[256] = {};
+    ASSERT_NE(std::fgets(path, sizeof path, sim), nullptr) << "the simulator prints its device once it is ready";
+
+    const CliResult r = RunMonitor(link, "--seconds 6 --baud 115200 --send '$PSRF101,0,0,0,0,0,0,12,2*16'", "sim");
+    pclose(sim);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(r.out.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    const auto lost = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return JsonNumber(l, "fixQuality") == 0; });
+    ASSERT_NE(lost, lines.end()) << "the restart loses the fix";
+    const std::string& last = lines.back();
+    EXPECT_GE(JsonNumber(last, "fixQuality"), 1) << "and the fix comes back: " << r.out;
+    EXPECT_EQ(JsonNumber(last, "fixType"), 3);
+    // Within the simulated noise (metres, a few sigma) of the configured position.
+    EXPECT_NEAR(JsonNumber(last, "latitude"), 51.5, 30.0 / 111000);
+    EXPECT_NEAR(JsonNumber(last, "longitude"), -0.12, 30.0 / 69000);
+    EXPECT_GE(JsonNumber(last, "satsInView"), 4);
+    EXPECT_NE(last.find("\"used\":1"), std::string::npos) << "satellites in the fix are in the sky table";
 }
 
 }  // namespace
