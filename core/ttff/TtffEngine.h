@@ -71,6 +71,9 @@ struct TtffEnvironment {
     std::function<void()> resetMeasuredValues;
 };
 
+// One engine per TTFF window: closing the window stops the test and drops the
+// results with it, and a new window starts with no test running. All calls
+// come from the thread that decodes the NMEA port.
 class CTtffEngine {
 public:
     enum State : int { kIssueRestart = 0, kCloseCycle = 1, kStopAll = 2, kAwaitFix = 3, kBetweenCycles = 4 };
@@ -83,7 +86,9 @@ public:
     // issues the first restart. Ignored while a test runs.
     void StartTest(const TtffSettings& settings);
     // The current cycle ends "AU"; during a pause the next cycle is recorded
-    // "AU" without restarting the receiver. The test goes on.
+    // "AU" without restarting the receiver. The test goes on. Both stops take
+    // effect with the next steps (lines); pressed before the first restart
+    // they end the test at once, without a row.
     void StopCurrent();
     // Ends the current cycle "AU" (during a pause: the next one) and the test.
     void StopAll();
