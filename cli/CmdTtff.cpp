@@ -402,11 +402,11 @@ int RunTtff(Args args) {
     }
 
     const TtffSettings& s = options.settings;
-    std::printf("TTFF Test - %.*s - %.*s - %d cycles on port %d\n",
+    std::printf("TTFF Test - %.*s - %.*s - %d cycle%s on port %d\n",
                 static_cast<int>(kReceiverTypes[static_cast<size_t>(s.receiverIndex)].name.size()),
                 kReceiverTypes[static_cast<size_t>(s.receiverIndex)].name.data(),
                 static_cast<int>(RestartModeText(s.mode).size()), RestartModeText(s.mode).data(), s.cycleCount,
-                options.port);
+                s.cycleCount == 1 ? "" : "s", options.port);
     std::printf("TNo  Stat Elapsed   UTC       Mode\n");
     std::fflush(stdout);
 
