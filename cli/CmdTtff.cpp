@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "StderrMessageBox.h"
 #include "common/Clock.h"
 #include "common/MessageBox.h"
 #include "common/TaskQueue.h"
@@ -213,17 +214,6 @@ private:
     std::chrono::steady_clock::time_point originSteady_;
 };
 
-// Port messages go to standard error; questions are answered No.
-class CStderrMessages final : public IMessageBox {
-public:
-    MsgAnswer Show(const std::string& text, const std::string& caption, MsgIcon, MsgButtons buttons) override {
-        std::string oneLine = text;
-        while (!oneLine.empty() && oneLine.back() == '\n') oneLine.pop_back();
-        std::fprintf(stderr, "tarnwell-cli ttff: %s: %s\n", caption.c_str(), oneLine.c_str());
-        return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
-    }
-};
-
 // Ctrl+C is taken from a signal descriptor rather than a handler, so no
 // global flag is needed; it is blocked for every thread started afterwards.
 class CInterruptWatch {
@@ -374,7 +364,7 @@ int RunTtff(Args args) {
     CInterruptWatch interrupt;  // before any thread starts
     CScaledClock clock(options.timeScale);
     CTaskQueue loop;
-    CStderrMessages messages;
+    CStderrMessageBox messages("ttff");
     CSevereReadError severe;
     CProfileFile profile{std::string(kSettingsFileName)};
     if (const ProfileResult loaded = profile.Load(); !loaded) {
