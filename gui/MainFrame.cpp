@@ -100,6 +100,8 @@ CMainFrame::CMainFrame(CStation& station, IFrameSettings& settings, IStationPort
 
     connect(&timer6_, &QTimer::timeout, this, &CMainFrame::LampTick);
     connect(&timer7_, &QTimer::timeout, this, &CMainFrame::SecondTick);
+    // Timers 6 and 7 run on; the TTFF engine's pause timer fires once per start.
+    timer10_.setSingleShot(true);
     connect(&timer10_, &QTimer::timeout, this, [this] {
         if (station_.ttff != nullptr) station_.ttff->ClearWaiting();
     });
