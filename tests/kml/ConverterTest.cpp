@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "KmlTestUtil.h"
+#include "common/CommaLocale.h"
 #include "kml/KmlDocument.h"
 
 namespace tarnwell::test {
@@ -197,14 +198,9 @@ TEST(KmlConverter, ConversionsOnSeveralThreadsDoNotMeet) {
 TEST(KmlConverter, NumbersAreTheCFormat) {
     const double values[] = {0.0,  -0.0,      0.0078125, 2.5e-7,   -1.0000005, 123.4567895, 48.1173,
                              1e15, -1.5e300, 1.7976931348623157e308, 5e-324};
-    const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"};
-    std::string chosen = "C";
-    for (const char* name : commaLocales) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            chosen = name;
-            break;
-        }
-    }
+    const std::string comma = CommaLocale(::testing::TempDir());
+    const std::string chosen = comma.empty() ? "C" : comma;
+    std::setlocale(LC_NUMERIC, chosen.c_str());
     for (const double v : values) {
         std::string ours;
         kml::AppendFixed(ours, v);
@@ -214,7 +210,7 @@ TEST(KmlConverter, NumbersAreTheCFormat) {
         std::setlocale(LC_NUMERIC, chosen.c_str());
         EXPECT_EQ(ours, expected) << v;
     }
-    std::setlocale(LC_NUMERIC, "C");  // without a comma locale installed, this checked the C locale only
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "common/CommaLocale.h"
 #include "nmea/CConvert.h"
 #include "nmea/Fields.h"
 #include "nmea/NmeaParser.h"
@@ -58,15 +59,12 @@ TEST(CAtof, AgreesWithStrtodInTheCLocale) {
 }
 
 TEST(CAtof, IgnoresTheProcessLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    // Any locale with a decimal comma will do; skip when none is installed.
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no decimal-comma locale installed";
-    }
+    const test::ScopedNumericLocale comma(test::CommaLocale(::testing::TempDir()));
+    if (!comma.Active()) GTEST_SKIP() << "no locale sources to build a decimal-comma locale from";
+    EXPECT_EQ(std::strtod("545.4", nullptr), 545.0);  // the C library now stops at the '.'
     EXPECT_EQ(CAtof("545.4"), 545.4);
-    EXPECT_EQ(CAtof("0x1p4"), 16.0);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(CAtof("0x1.8p4"), 24.0);
+    EXPECT_EQ(CAtof("1.25e300"), 1.25e300);
 }
 
 TEST(NmeaFields, SameAsGetFieldWithSize25) {
