@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "StderrMessageBox.h"
 #include "common/TaskQueue.h"
 #include "link/ComPort.h"
 #include "nmea/Receiver.h"
@@ -37,18 +38,6 @@ constexpr const char* kMonitorHelp =
     "\n"
     "Exit codes: 0 done, 2 usage error, unreadable VELK.INI or port error (the\n"
     "message goes to standard error).\n";
-
-// Messages go to stderr; any of them ends the run as a port error.
-class StderrMessages final : public IMessageBox {
-public:
-    MsgAnswer Show(const std::string& text, const std::string& caption, MsgIcon, MsgButtons) override {
-        std::fprintf(stderr, "tarnwell-cli monitor: %s: %s", caption.c_str(), text.c_str());
-        if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
-        failed = true;
-        return MsgAnswer::Ok;
-    }
-    bool failed = false;
-};
 
 class LiveDecoder final : public IPortOwner {
 public:
@@ -136,11 +125,12 @@ int RunMonitor(Args args) {
     }
 
     CTaskQueue loop;
-    StderrMessages messages;
+    // Any message ends the run as a port error.
+    CStderrMessageBox messages("monitor");
     CSevereReadError severe;
     LiveDecoder decoder;
     CComPort com(loop, messages, severe, CDeviceMap(ReadDeviceMap(settings)));
-    if (!com.OpenDevice(decoder, port, {baud, 'N', 8, 1}) || messages.failed) return 2;
+    if (!com.OpenDevice(decoder, port, {baud, 'N', 8, 1}) || messages.Shown() > 0) return 2;
     com.StartReader();
     for (const std::string& text : sends) com.SendText(text);
 
@@ -151,8 +141,8 @@ int RunMonitor(Args args) {
     int status = 0;
     for (;;) {
         const auto until = std::min(nextPrint, end);
-        loop.RunUntil([&] { return messages.failed; }, until - Clock::now());
-        if (messages.failed) {
+        loop.RunUntil([&] { return messages.Shown() > 0; }, until - Clock::now());
+        if (messages.Shown() > 0) {
             status = 2;
             break;
         }

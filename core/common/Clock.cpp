@@ -34,6 +34,17 @@ CivilTime Read(bool local) {
 
 }  // namespace
 
+CivilTime CivilTimeAt(int64_t epochSeconds, bool local) {
+    const std::time_t secs = static_cast<std::time_t>(epochSeconds);
+    std::tm t{};
+#if defined(_WIN32)
+    local ? localtime_s(&t, &secs) : gmtime_s(&t, &secs);
+#else
+    local ? localtime_r(&secs, &t) : gmtime_r(&secs, &t);
+#endif
+    return FromTm(t, 0);
+}
+
 int64_t SystemClock::Now() const {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();

@@ -24,6 +24,10 @@ public:
     virtual CivilTime UtcTime() const = 0;
 };
 
+// The calendar time of a moment given in seconds since the epoch, in this
+// machine's time zone (local) or in UTC; milliseconds are 0.
+CivilTime CivilTimeAt(int64_t epochSeconds, bool local);
+
 // The real clocks of this machine.
 class SystemClock final : public IClock {
 public:
