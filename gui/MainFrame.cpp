@@ -266,18 +266,19 @@ void CMainFrame::RegisterWindowKind(ViewKind kind, WindowFactory factory) {
     UpdateCommandStates();
 }
 
+void CMainFrame::EnableCommand(int id, bool on) {
+    auto it = actions_.find(id);
+    if (it != actions_.end()) it->second->setEnabled(on);
+    // Toolbar twins of menu commands share the number only in the toolbar.
+    if (toolBar_ != nullptr) {
+        for (QAction* a : toolBar_->actions()) {
+            if (a->objectName() == QString::number(id)) a->setEnabled(on);
+        }
+    }
+}
+
 void CMainFrame::UpdateCommandStates() {
-    auto enable = [this](int id, bool on) {
-        for (auto& [key, action] : actions_) {
-            if (key == id) action->setEnabled(on);
-        }
-        // Toolbar twins of menu commands share the number only in the toolbar.
-        if (toolBar_ != nullptr) {
-            for (QAction* a : toolBar_->actions()) {
-                if (a->objectName() == QString::number(id)) a->setEnabled(on);
-            }
-        }
-    };
+    auto enable = [this](int id, bool on) { EnableCommand(id, on); };
     const bool anyOpen = station_.AnyPortOpen();
     enable(ids::kDisconnect, anyOpen);
     enable(ids::kTbDisconnect, anyOpen);
@@ -289,6 +290,7 @@ void CMainFrame::UpdateCommandStates() {
         auto it = handlers_.find(id);
         enable(id, it != handlers_.end() && it->second);
     }
+    if (onCommandStates) onCommandStates();
     station_.UpdateTerminalCaptions();
 }
 
