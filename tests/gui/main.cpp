@@ -10,6 +10,7 @@ int RunMainFrameTests(int argc, char** argv);
 int RunSevereErrorTests(int argc, char** argv);
 int RunStartupTests(int argc, char** argv);
 int RunSmokeTests(int argc, char** argv);
+int RunTerminalTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
 int main(int argc, char** argv) {
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
     failed += RunSevereErrorTests(argc, argv);
     failed += RunStartupTests(argc, argv);
     failed += RunSmokeTests(argc, argv);
+    failed += RunTerminalTests(argc, argv);
     return failed;
 }
