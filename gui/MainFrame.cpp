@@ -64,6 +64,14 @@ constexpr int kPluggedCommands[] = {ids::kPlayNmea,   ids::kRecordNmea,     ids:
                                     ids::kTbStop,      ids::kTbRecord,      ids::kTbKeypad,         ids::kSendMacro,
                                     ids::kSampledSeconds};
 
+// Toolbar buttons that do what a menu command does: a handler set for either serves both.
+constexpr std::pair<int, int> kTwins[] = {
+    {ids::kTbConnection, ids::kPortNumber}, {ids::kTbDisconnect, ids::kDisconnect},
+    {ids::kTbPlay, ids::kPlayNmea},         {ids::kTbStop, ids::kStopRecordPlayer},
+    {ids::kTbRecord, ids::kRecordNmea},     {ids::kTbKeypad, ids::kKeyPad},
+    {ids::kGpsInfoTb, ids::kGpsInfo},
+};
+
 }  // namespace
 
 CMainFrame::CMainFrame(CStation& station, IFrameSettings& settings, IStationPorts& ports, IMessageBox& messages,
@@ -92,6 +100,8 @@ CMainFrame::CMainFrame(CStation& station, IFrameSettings& settings, IStationPort
 
     connect(&timer6_, &QTimer::timeout, this, &CMainFrame::LampTick);
     connect(&timer7_, &QTimer::timeout, this, &CMainFrame::SecondTick);
+    // Timers 6 and 7 run on; the TTFF engine's pause timer fires once per start.
+    timer10_.setSingleShot(true);
     connect(&timer10_, &QTimer::timeout, this, [this] {
         if (station_.ttff != nullptr) station_.ttff->ClearWaiting();
     });
@@ -248,6 +258,11 @@ void CMainFrame::BuildToolBar() {
     AddToolButton(ids::kTbKeypad, QStringLiteral("Keypad definition"), none);
     toolBar_->addSeparator();
     AddToolButton(ids::kResetMeasured, QStringLiteral("Reset measured values"), [this] { OnResetMeasured(); });
+    // The View menu follows the toolbar however it was hidden (its context menu too).
+    connect(toolBar_, &QToolBar::visibilityChanged, this, [this](bool visible) {
+        if (!isVisible()) return;
+        if (QAction* a = Action(ids::kViewToolbar)) a->setChecked(visible);
+    });
 }
 
 void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
@@ -255,11 +270,24 @@ void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
     UpdateCommandStates();
 }
 
-void CMainFrame::RunHandler(int id) {
+const std::function<void()>* CMainFrame::Handler(int id) const {
     auto it = handlers_.find(id);
-    if (it != handlers_.end() && it->second) it->second();
+    if (it != handlers_.end() && it->second) return &it->second;
+    for (auto [a, b] : kTwins) {
+        const int twin = id == a ? b : id == b ? a : 0;
+        if (twin == 0) continue;
+        it = handlers_.find(twin);
+        if (it != handlers_.end() && it->second) return &it->second;
+    }
+    return nullptr;
+}
+
+void CMainFrame::RunHandler(int id) {
+    if (const auto* handler = Handler(id)) (*handler)();
     UpdateCommandStates();
 }
+
+void CMainFrame::AddShutdownHook(std::function<void()> hook) { shutdownHooks_.push_back(std::move(hook)); }
 
 void CMainFrame::RegisterWindowKind(ViewKind kind, WindowFactory factory) {
     factories_[static_cast<size_t>(kind)] = std::move(factory);
@@ -286,10 +314,7 @@ void CMainFrame::UpdateCommandStates() {
     enable(ids::kTbConnection, !reconnectPending_);
     for (const WindowCommand& c : kWindowCommands) enable(c.id, factories_[static_cast<size_t>(c.kind)] != nullptr);
     enable(ids::kTtffTest, factories_[static_cast<size_t>(ViewKind::Ttff)] != nullptr);
-    for (int id : kPluggedCommands) {
-        auto it = handlers_.find(id);
-        enable(id, it != handlers_.end() && it->second);
-    }
+    for (int id : kPluggedCommands) enable(id, Handler(id) != nullptr);
     if (onCommandStates) onCommandStates();
     station_.UpdateTerminalCaptions();
 }
@@ -523,6 +548,7 @@ void CMainFrame::SaveState() {
     if (!settings_.Save(error)) {
         messages_.Show("The settings could not be saved:\n" + error, "GPSTarnwell", MsgIcon::Error, MsgButtons::Ok);
     }
+    for (const auto& hook : shutdownHooks_) hook();
     station_.FlushLogs();
     station_.CloseNmeaLog();
     station_.CloseOutputLog();

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "FrameSettings.h"
 #include "app/Station.h"
@@ -56,8 +57,11 @@ public:
     QMdiSubWindow* OpenChildWindow(ViewKind kind);
     QMdiSubWindow* ChildFrame(ViewKind kind) const { return frames_[static_cast<size_t>(kind)]; }
     void SetMaximiseRequest(ViewKind kind) { maximise_[static_cast<size_t>(kind)] = true; }
-    // Commands carried out by later windows and dialogs.
+    // Commands carried out by later windows and dialogs. A toolbar button and
+    // the menu command it stands for share one handler.
     void SetCommandHandler(int id, std::function<void()> handler);
+    // Work that must end before the logs close at exit (a playback thread).
+    void AddShutdownHook(std::function<void()> hook);
 
     void ReopenWindows();
     void UpdateCommandStates();
@@ -108,6 +112,7 @@ private:
     QAction* AddToolButton(int id, const QString& tip, const std::function<void()>& handler);
     void BuildMenus();
     void BuildToolBar();
+    const std::function<void()>* Handler(int id) const;
     void RunHandler(int id);
     void OnChildDestroyed(ViewKind kind);
     static const char* SettingsSection(ViewKind kind);
@@ -123,6 +128,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     std::map<int, QAction*> actions_;
     std::map<int, std::function<void()>> handlers_;
+    std::vector<std::function<void()>> shutdownHooks_;
     std::array<WindowFactory, static_cast<size_t>(ViewKind::Count)> factories_{};
     std::array<QMdiSubWindow*, static_cast<size_t>(ViewKind::Count)> frames_{};
     std::array<bool, static_cast<size_t>(ViewKind::Count)> maximise_{};

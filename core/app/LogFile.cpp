@@ -27,14 +27,16 @@ bool CLogFile::Write(std::string_view bytes) {
     return true;
 }
 
-void CLogFile::Flush() {
-    if (file_ != nullptr) std::fflush(file_);
+bool CLogFile::Flush() {
+    if (file_ != nullptr && std::fflush(file_) != 0 && write_error_.empty()) write_error_ = std::strerror(errno);
+    return write_error_.empty();
 }
 
-void CLogFile::Close() {
-    if (file_ == nullptr) return;
-    std::fclose(file_);
+bool CLogFile::Close() {
+    if (file_ == nullptr) return write_error_.empty();
+    if (std::fclose(file_) != 0 && write_error_.empty()) write_error_ = std::strerror(errno);
     file_ = nullptr;
+    return write_error_.empty();
 }
 
 }  // namespace tarnwell

@@ -19,8 +19,9 @@ public:
     bool Open(const std::string& path, std::string& error);
     // False once a write failed (disk full, device gone); the first failure is kept in error.
     bool Write(std::string_view bytes);
-    void Flush();
-    void Close();
+    // Both false once anything written could not reach the file.
+    bool Flush();
+    bool Close();
 
     bool IsOpen() const { return file_ != nullptr; }
     const std::string& Path() const { return path_; }

@@ -104,13 +104,13 @@ void CStation::ProcessNmeaLine(std::string_view line) {
     lineBuffer_[n] = '\0';
     receiver_.parser.FeedBytes(lineBuffer_.data(), n);
     if (views_.IsOpen(ViewKind::NmeaTerminal)) AppendNmeaTerminalText(line);
-    if (nmeaLogging) nmeaLog_.Write(line);
+    if (nmeaLogging && !nmeaLog_.Write(line)) LogFailed(nmeaLog_, nmeaLogging);
     if (ttffLineHook) StepTtff();
 }
 
 void CStation::ProcessOutputLine(std::string_view line) {
     if (views_.IsOpen(ViewKind::OutputTerminal)) AppendOutputTerminalText(line);
-    if (outputLogging) outputLog_.Write(line);
+    if (outputLogging && !outputLog_.Write(line)) LogFailed(outputLog_, outputLogging);
 }
 
 void CStation::AppendNmeaTerminalText(std::string_view text) {
@@ -145,9 +145,26 @@ int CStation::OpenLog(CLogFile& log, const char* filter) {
     }
 }
 
+void CStation::LogFailed(CLogFile& log, bool& logging) {
+    logging = false;
+    const std::string path = log.Path();
+    const std::string error = log.WriteError();
+    log.Close();
+    messages_.Show("Writing the log file failed\n" + path + "\n" + error + "\nLogging has stopped.",
+                   "Application Error", MsgIcon::Error, MsgButtons::Ok);
+}
+
+void CStation::CloseNmeaLog() {
+    if (nmeaLog_.IsOpen() && !nmeaLog_.Close()) LogFailed(nmeaLog_, nmeaLogging);
+}
+
+void CStation::CloseOutputLog() {
+    if (outputLog_.IsOpen() && !outputLog_.Close()) LogFailed(outputLog_, outputLogging);
+}
+
 void CStation::FlushLogs() {
-    nmeaLog_.Flush();
-    outputLog_.Flush();
+    if (!nmeaLog_.Flush()) LogFailed(nmeaLog_, nmeaLogging);
+    if (!outputLog_.Flush()) LogFailed(outputLog_, outputLogging);
 }
 
 void CStation::RefreshViews() {

@@ -92,8 +92,9 @@ public:
     // be created is reported and counts as cancelled.
     int OpenNmeaLog();
     int OpenOutputLog();
-    void CloseNmeaLog() { nmeaLog_.Close(); }
-    void CloseOutputLog() { outputLog_.Close(); }
+    // A log that lost data on the way to its file says so once; that log stops.
+    void CloseNmeaLog();
+    void CloseOutputLog();
     void FlushLogs();
     CLogFile& NmeaLog() { return nmeaLog_; }
     CLogFile& OutputLog() { return outputLog_; }
@@ -135,6 +136,7 @@ private:
     void ProcessOutputLine(std::string_view line);
     void RefreshSurveyPane(ViewKind kind, bool& noFixLatch);
     void StepTtff();
+    void LogFailed(CLogFile& log, bool& logging);
 
     CReceiver& receiver_;
     IStationPorts& ports_;

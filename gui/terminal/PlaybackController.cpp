@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 
 #include <chrono>
 #include <thread>
@@ -78,6 +79,10 @@ CPlaybackController::CPlaybackController(CMainFrame& frame, IStationPorts& ports
     for (PlaybackSpeed s : {PlaybackSpeed::Fast, PlaybackSpeed::Medium, PlaybackSpeed::Slow, PlaybackSpeed::VerySlow}) {
         frame_.SetCommandHandler(PlaybackSpeedInfo(s).commandId, [this, s] { SetSpeed(s); });
     }
+    // The player ends before the logs close at exit.
+    frame_.AddShutdownHook([self = QPointer<CPlaybackController>(this)] {
+        if (self != nullptr) self->player_.StopAndWait();
+    });
 }
 
 CPlaybackController::~CPlaybackController() {

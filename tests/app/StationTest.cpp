@@ -290,6 +290,21 @@ TEST_F(StationTest, LogFileChoice) {
     EXPECT_NE(messages.shown[0].find("No such file or directory"), std::string::npos);
 }
 
+TEST_F(StationTest, LogThatLosesDataSaysSoOnceAndStops) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    files.answers.push_back("/dev/full");
+    messages.answers = {MsgAnswer::Yes};  // it exists: overwrite
+    ASSERT_EQ(station.OpenNmeaLog(), kLogOverwritten);
+    station.nmeaLogging = true;
+    for (int i = 0; i < 500; ++i) Feed(5, kGga);
+    station.CloseNmeaLog();
+    EXPECT_FALSE(station.nmeaLogging);
+    ASSERT_EQ(messages.shown.size(), 2u);  // the overwrite question, then one failure
+    EXPECT_NE(messages.shown[1].find("/dev/full"), std::string::npos);
+    EXPECT_NE(messages.shown[1].find("No space left on device"), std::string::npos);
+    EXPECT_EQ(receiver.state.sentenceCount, 500);  // decoding went on
+}
+
 TEST_F(StationTest, TerminalCaptions) {
     RecordingView nmea, out;
     station.Views().Set(ViewKind::NmeaTerminal, &nmea);

@@ -1,4 +1,7 @@
 #include <QAction>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextBrowser>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMdiArea>
@@ -93,6 +96,7 @@ private slots:
     void toolbarDocksLeftWhenNarrow();
     void progressBarInStatusPane();
     void progressBarNeedsAStatusBar();
+    void aboutBoxAndManual();
 };
 
 void MainFrameTest::captionMenusAndToolbar() {
@@ -139,7 +143,8 @@ void MainFrameTest::commandStatesFollowPortsAndWindows() {
     QVERIFY(rig.frame->Action(ids::kNmeaTerminal)->isEnabled());
     QVERIFY(rig.frame->Action(ids::kKeyPad)->isEnabled());
     rig.frame->Action(ids::kKeyPad)->trigger();
-    QCOMPARE(keypadRuns, 1);
+    rig.frame->Action(ids::kTbKeypad)->trigger();  // the toolbar twin shares the handler
+    QCOMPARE(keypadRuns, 2);
 
     rig.frame->Action(ids::kDisconnect)->trigger();
     QVERIFY(!rig.frame->Action(ids::kDisconnect)->isEnabled());
@@ -322,6 +327,27 @@ void MainFrameTest::progressBarNeedsAStatusBar() {
     CProgressBar progress(&bare);
     QVERIFY(!progress.Create(QString(), 100, 10, true, 1));
     QVERIFY(!progress.IsCreated());
+}
+
+void MainFrameTest::aboutBoxAndManual() {
+    Rig rig;
+    QString title;
+    QStringList labels;
+    rig.frame->runDialog = [&](QDialog& d) -> int {
+        title = d.windowTitle();
+        for (QLabel* l : d.findChildren<QLabel*>()) labels << l->text();
+        return QDialog::Accepted;
+    };
+    rig.frame->Action(ids::kAppAbout)->trigger();
+    QCOMPARE(title, QStringLiteral("About VELK"));
+    QVERIFY(labels.contains(QStringLiteral("VELK Version 3.1B1b")));
+    // The build date as "Mmm dd yyyy", a blank before a one-digit day.
+    QVERIFY(!labels.filter(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2} [ 123]\\d \\d{4}$"))).isEmpty());
+
+    rig.frame->Action(ids::kHelp)->trigger();
+    auto* manual = rig.frame->findChild<QTextBrowser*>();
+    QVERIFY(manual != nullptr);
+    QVERIFY(manual->toPlainText().contains(QStringLiteral("Ports and the port-number mapping")));
 }
 
 int RunMainFrameTests(int argc, char** argv) {

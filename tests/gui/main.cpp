@@ -9,6 +9,7 @@
 int RunMainFrameTests(int argc, char** argv);
 int RunSevereErrorTests(int argc, char** argv);
 int RunStartupTests(int argc, char** argv);
+int RunIniSettingsTests(int argc, char** argv);
 int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     failed += RunMainFrameTests(argc, argv);
     failed += RunSevereErrorTests(argc, argv);
+    failed += RunIniSettingsTests(argc, argv);
     failed += RunStartupTests(argc, argv);
     failed += RunSmokeTests(argc, argv);
     failed += RunTerminalTests(argc, argv);
