@@ -20,10 +20,12 @@
 
 #include "CommandIds.h"
 #include "GuiFixtures.h"
+#include "LinkPorts.h"
 #include "terminal/KeypadDialog.h"
 #include "MainFrame.h"
 #include "terminal/NmeaTerminalWindow.h"
 #include "terminal/OutputTerminalWindow.h"
+#include "terminal/PortSender.h"
 #include "StatusBar.h"
 #include "terminal/TerminalIds.h"
 #include "terminal/TerminalSuite.h"
@@ -117,6 +119,7 @@ private slots:
     void sendOptionsOutliveTheWindow();
     void keypadDialogAppliesAndRelabels();
     void macroFileGoesOutInPieces();
+    void commandsReachTheSimulator();
     void playbackMatchesTheDecoder();
     void stopDuringPlaybackKeepsStampsAndRecordWaits();
 };
@@ -425,6 +428,70 @@ void TerminalTest::macroFileGoesOutInPieces() {
     rig.frame->Action(ids::kSendFile)->trigger();
     QVERIFY(rig.sender.sent.empty());
     QCOMPARE(rig.files.answers.size(), size_t{1});
+}
+
+void TerminalTest::commandsReachTheSimulator() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("receiver"));
+    QProcess sim;
+    sim.start(QStringLiteral(TARNWELL_CLI), {QStringLiteral("sim"), QStringLiteral("--link"), link,
+                                              QStringLiteral("--verbose")});
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(link), 20000);
+
+    ScriptedMessages messages;
+    ScriptedFiles files;
+    MemorySettings settings;
+    settings.ports = {true, 1, 4800, false, 2, 38400};
+    AppSettings app;
+    app.sendCR = app.sendCSum = true;
+    app.keyPad[0] = {"Cold", "$PSRF101,0,0,0,0,0,0,12,4"};
+    FixedClock clock;
+    CQtHandOver handOver;
+    CLinkPorts ports(handOver, messages, CDeviceMap({{1, link.toStdString()}}));
+    CReceiver receiver;
+    CStation station(receiver, ports, messages, files);
+    auto frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
+    ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {
+        frame->OnPortBytes(port, bytes, count);
+    });
+    CComPortSender sender(ports.Port(PortRole::Nmea));
+    auto suite = std::make_unique<CTerminalSuite>(*frame, app, ports, sender, files, messages, clock);
+    QVERIFY(station.nmeaOpen);
+    CNmea* view = qobject_cast<CNmeaFrm*>(frame->OpenChildWindow(ViewKind::NmeaTerminal)->widget())->View();
+    QTRY_VERIFY_WITH_TIMEOUT(view->Pane()->Shown().find("$GPGGA") != std::string::npos, 20000);
+
+    const QString macro = dir.filePath(QStringLiteral("macro.txt"));
+    {
+        QFile f(macro);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("$PMAC,1\n$PMAC,2\n");
+    }
+    QTest::mouseClick(view->Key(1), Qt::LeftButton);
+    view->CommandBox()->setEditText(QStringLiteral("$PTEST,7"));
+    view->SendCommandBox();
+    files.answers = {macro.toStdString()};
+    frame->Action(ids::kSendFile)->trigger();
+
+    QByteArray reported;
+    const QByteArrayList expected = {"cold restart: $PSRF101,0,0,0,0,0,0,12,4*10", "ignored: $PTEST,7*5D",
+                                     "ignored: $PMAC,1", "$PMAC,2"};
+    auto allReported = [&] {
+        reported += sim.readAllStandardError();
+        for (const QByteArray& e : expected) {
+            if (!reported.contains(e)) return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(allReported(), reported.constData(), 20000);
+    QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
+
+    suite.reset();
+    ports.SetByteSink({});
+    ports.CloseDevice(PortRole::Nmea);
+    frame.reset();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(20000));
 }
 
 void TerminalTest::playbackMatchesTheDecoder() {
