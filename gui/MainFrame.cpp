@@ -294,18 +294,19 @@ void CMainFrame::RegisterWindowKind(ViewKind kind, WindowFactory factory) {
     UpdateCommandStates();
 }
 
+void CMainFrame::EnableCommand(int id, bool on) {
+    auto it = actions_.find(id);
+    if (it != actions_.end()) it->second->setEnabled(on);
+    // Toolbar twins of menu commands share the number only in the toolbar.
+    if (toolBar_ != nullptr) {
+        for (QAction* a : toolBar_->actions()) {
+            if (a->objectName() == QString::number(id)) a->setEnabled(on);
+        }
+    }
+}
+
 void CMainFrame::UpdateCommandStates() {
-    auto enable = [this](int id, bool on) {
-        for (auto& [key, action] : actions_) {
-            if (key == id) action->setEnabled(on);
-        }
-        // Toolbar twins of menu commands share the number only in the toolbar.
-        if (toolBar_ != nullptr) {
-            for (QAction* a : toolBar_->actions()) {
-                if (a->objectName() == QString::number(id)) a->setEnabled(on);
-            }
-        }
-    };
+    auto enable = [this](int id, bool on) { EnableCommand(id, on); };
     const bool anyOpen = station_.AnyPortOpen();
     enable(ids::kDisconnect, anyOpen);
     enable(ids::kTbDisconnect, anyOpen);
@@ -314,6 +315,7 @@ void CMainFrame::UpdateCommandStates() {
     for (const WindowCommand& c : kWindowCommands) enable(c.id, factories_[static_cast<size_t>(c.kind)] != nullptr);
     enable(ids::kTtffTest, factories_[static_cast<size_t>(ViewKind::Ttff)] != nullptr);
     for (int id : kPluggedCommands) enable(id, Handler(id) != nullptr);
+    if (onCommandStates) onCommandStates();
     station_.UpdateTerminalCaptions();
 }
 

@@ -65,6 +65,13 @@ public:
 
     void ReopenWindows();
     void UpdateCommandStates();
+    // Enables a command's menu item and its toolbar twin.
+    void EnableCommand(int id, bool on);
+    // Called at the end of UpdateCommandStates, for commands whose state
+    // belongs to the windows and dialogs that plugged them in.
+    std::function<void()> onCommandStates;
+    // Stores a child window's placement, and its place in the window order if asked.
+    void RecordChildFrame(ViewKind kind, bool addToOrder);
     void UpdateStatusTexts();
     void SecondTick();
     void LampTick();
@@ -108,7 +115,6 @@ private:
     const std::function<void()>* Handler(int id) const;
     void RunHandler(int id);
     void OnChildDestroyed(ViewKind kind);
-    void RecordChildFrame(ViewKind kind, bool addToOrder);
     static const char* SettingsSection(ViewKind kind);
     FramePlacement CurrentPlacement(const QWidget* window) const;
 

@@ -7,6 +7,9 @@
 #include "MainFrame.h"
 #include "QtPrompts.h"
 #include "SignalBridge.h"
+#include "common/Clock.h"
+#include "terminal/PortSender.h"
+#include "terminal/TerminalSuite.h"
 #include "settings/DeviceMap.h"
 
 using namespace tarnwell;
@@ -32,6 +35,10 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         gui::CMainFrame frame(station, settings, ports, messages);
+        SystemClock clock;
+        gui::CComPortSender sender(ports.Port(PortRole::Nmea));
+        // Before the first showing, which reopens the terminals of the last run.
+        gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
         messages.SetParent(&frame);
         files.SetParent(&frame);
         ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {

@@ -11,6 +11,7 @@ int RunSevereErrorTests(int argc, char** argv);
 int RunStartupTests(int argc, char** argv);
 int RunIniSettingsTests(int argc, char** argv);
 int RunSmokeTests(int argc, char** argv);
+int RunTerminalTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
 int main(int argc, char** argv) {
@@ -25,5 +26,6 @@ int main(int argc, char** argv) {
     failed += RunIniSettingsTests(argc, argv);
     failed += RunStartupTests(argc, argv);
     failed += RunSmokeTests(argc, argv);
+    failed += RunTerminalTests(argc, argv);
     return failed;
 }

@@ -1,0 +1,253 @@
+#include "PlaybackController.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+
+#include <chrono>
+#include <thread>
+
+#include "CommandIds.h"
+#include "MainFrame.h"
+#include "ProgressBar.h"
+#include "StatusBar.h"
+#include "Text.h"
+
+namespace tarnwell::gui {
+
+CPlaybackCollector::Batch CPlaybackCollector::Take() {
+    Batch taken;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::swap(taken, batch_);
+    return taken;
+}
+
+void CPlaybackCollector::OnSentencePlayed(std::string_view sentence) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string& echo = batch_.echo;
+    echo.append(sentence);
+    // Keep whole sentences: cut after the first LF past the excess.
+    if (echo.size() > 2 * kEchoKeep) {
+        const size_t cut = echo.find('\n', echo.size() - kEchoKeep);
+        if (cut != std::string::npos) echo.erase(0, cut + 1);
+    }
+}
+
+void CPlaybackCollector::OnGgaSecondChanged(const GpsState& /*state*/) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++batch_.ggaSecondChanges;
+}
+
+void CPlaybackCollector::OnRedrawViews(const GpsState& state) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch_.state = state;
+}
+
+void CPlaybackCollector::OnProgressStep(int32_t step) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch_.steps.push_back(step);
+}
+
+void CPlaybackCollector::OnStamps(std::string_view begin, std::string_view end) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch_.beginStamp = begin;
+    batch_.endStamp = end;
+    batch_.stamps = true;
+}
+
+void CPlaybackCollector::OnPlaybackEnded(const PlaybackSummary& summary) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch_.ended = summary;
+}
+
+CPlaybackController::CPlaybackController(CMainFrame& frame, IStationPorts& ports, IFileChooser& files,
+                                         IMessageBox& messages, const IClock& clock,
+                                         std::function<void()> startLogging)
+    : frame_(frame),
+      station_(frame.Station()),
+      ports_(ports),
+      files_(files),
+      messages_(messages),
+      startLogging_(std::move(startLogging)),
+      player_(clock) {
+    timer_.setInterval(50);
+    connect(&timer_, &QTimer::timeout, this, &CPlaybackController::Flush);
+    for (int id : {ids::kPlayNmea, ids::kTbPlay}) frame_.SetCommandHandler(id, [this] { Play(); });
+    for (int id : {ids::kRecordNmea, ids::kTbRecord}) frame_.SetCommandHandler(id, [this] { Record(); });
+    for (int id : {ids::kStopRecordPlayer, ids::kTbStop}) frame_.SetCommandHandler(id, [this] { Stop(); });
+    for (PlaybackSpeed s : {PlaybackSpeed::Fast, PlaybackSpeed::Medium, PlaybackSpeed::Slow, PlaybackSpeed::VerySlow}) {
+        frame_.SetCommandHandler(PlaybackSpeedInfo(s).commandId, [this, s] { SetSpeed(s); });
+    }
+    // The player ends before the logs close at exit.
+    frame_.AddShutdownHook([self = QPointer<CPlaybackController>(this)] {
+        if (self != nullptr) self->player_.StopAndWait();
+    });
+}
+
+CPlaybackController::~CPlaybackController() {
+    timer_.stop();
+    player_.StopAndWait();
+}
+
+void CPlaybackController::Play() {
+    if (player_.Continuing()) return;
+    const std::optional<std::string> path = files_.OpenFileName("Nmea File (*.*)|*.*||", "*.*");
+    if (!path) return;
+    // A player still finishing is waited for (bounded), and its end handled first.
+    if (!player_.Idle() || timer_.isActive()) {
+        player_.Join();
+        Flush();
+    }
+    auto receiver = std::make_unique<CReceiver>();
+    if (!player_.Start(*path, *receiver, collector_, this)) return;
+    receiver_ = std::move(receiver);
+    station_.playbackRunning = true;
+    station_.playbackFile = *path;
+    player_.SetEchoEnabled(station_.Views().IsOpen(ViewKind::NmeaTerminal) && !station_.nmeaHold);
+    timer_.start();
+    frame_.UpdateCommandStates();
+}
+
+void CPlaybackController::Record() {
+    if (station_.nmeaLogging) return;
+    if (!player_.Idle() || timer_.isActive()) {
+        // Logging starts once the player has ended and its end is shown;
+        // the window keeps running meanwhile.
+        player_.Stop();
+        recordAfterEnd_ = true;
+        return;
+    }
+    startLogging_();
+}
+
+void CPlaybackController::Stop() {
+    if (player_.Continuing()) player_.Stop();
+    RemoveProgress();
+    if (station_.nmeaLogging) {
+        station_.CloseNmeaLog();
+        station_.nmeaLogging = false;
+    }
+}
+
+void CPlaybackController::SetSpeed(PlaybackSpeed speed) { player_.SetSpeed(speed); }
+
+void CPlaybackController::Flush() {
+    CPlaybackCollector::Batch batch = collector_.Take();
+    player_.SetEchoEnabled(station_.Views().IsOpen(ViewKind::NmeaTerminal) && !station_.nmeaHold);
+
+    // Sentence by sentence, so the terminal's append rules see what they would have seen live.
+    std::string_view echo = batch.echo;
+    while (!echo.empty()) {
+        const size_t lf = echo.find('\n');
+        const size_t n = lf == std::string_view::npos ? echo.size() : lf + 1;
+        station_.AppendNmeaTerminalText(echo.substr(0, n));
+        echo.remove_prefix(n);
+    }
+    for (int32_t step : batch.steps) {
+        if (!progress_.Shown()) break;
+        progress_.Report(step);
+        SyncProgressWidget();
+        emit progressText(FromCp1252(barModel_.Text()));
+    }
+    CViewRegistry& views = station_.Views();
+    if (batch.state) station_.Receiver().state = *batch.state;
+    if (batch.ggaSecondChanges != 0) {
+        if (IStationView* sky = views.Get(ViewKind::SkyView); sky != nullptr && sky->ShowsLiveData()) {
+            sky->RecordTrailPoints();
+        }
+        for (ViewKind kind : {ViewKind::SurveyAltitude, ViewKind::SurveyMap, ViewKind::SurveyStats}) {
+            if (IStationView* v = views.Get(kind)) v->TakeSample();
+        }
+    }
+    if (batch.state) {
+        for (ViewKind kind : {ViewKind::SatSignal, ViewKind::SkyView, ViewKind::SurveyMap, ViewKind::SurveyAltitude,
+                              ViewKind::SurveyStats}) {
+            if (IStationView* v = views.Get(kind)) v->Redraw(false);
+        }
+    }
+    if (batch.stamps) {
+        station_.AppendNmeaTerminalText(batch.beginStamp);
+        station_.AppendNmeaTerminalText(batch.endStamp);
+    }
+    if (batch.ended) HandleEnd(*batch.ended);
+}
+
+void CPlaybackController::HandleEnd(const PlaybackSummary& summary) {
+    timer_.stop();
+    player_.Join();
+    station_.playbackRunning = false;
+    if (!summary.readError.empty()) {
+        messages_.Show(summary.readError, "GPSTarnwell", MsgIcon::Warning, MsgButtons::Ok);
+    }
+    frame_.UpdateCommandStates();
+    emit playbackEnded();
+    if (recordAfterEnd_) {
+        recordAfterEnd_ = false;
+        if (!station_.nmeaLogging) startLogging_();
+        frame_.UpdateCommandStates();
+    }
+}
+
+void CPlaybackController::UpdateCommandStates() {
+    const PlaybackCommandState s = PlaybackCommands(station_.nmeaLogging, player_.Continuing());
+    frame_.EnableCommand(ids::kPlayNmea, s.playEnabled);
+    frame_.EnableCommand(ids::kTbPlay, s.playEnabled);
+    frame_.EnableCommand(ids::kRecordNmea, s.recordEnabled);
+    frame_.EnableCommand(ids::kTbRecord, s.recordEnabled);
+    frame_.EnableCommand(ids::kStopRecordPlayer, s.stopEnabled);
+    frame_.EnableCommand(ids::kTbStop, s.stopEnabled);
+    const int current = PlaybackSpeedInfo(player_.Speed()).commandId;
+    for (int id : {ids::kSpeedFast, ids::kSpeedMedium, ids::kSpeedSlow, ids::kSpeedVerySlow}) {
+        if (QAction* a = frame_.Action(id)) a->setChecked(id == current);
+    }
+    if (s.playEnabled) RemoveProgress();
+}
+
+void CPlaybackController::ShowProgress() {
+    const std::string paneText = ToCp1252(frame_.StatusPanes()->PaneText(CStationStatusBar::kProgress));
+    ShowPaneLook(progress_.Show(paneText));
+    SyncProgressWidget();
+    emit progressText(FromCp1252(barModel_.Text()));
+}
+
+void CPlaybackController::RemoveProgress() {
+    const std::optional<PaneLook> look = progress_.Remove();
+    if (!look) return;
+    CProgressBar& bar = frame_.ProgressBar();
+    bar.SetPos(0);
+    bar.Clear();
+    ShowPaneLook(*look);
+}
+
+void CPlaybackController::ShowPaneLook(const PaneLook& look) {
+    CStationStatusBar* status = frame_.StatusPanes();
+    status->SetPaneWidth(CStationStatusBar::kProgress, look.width);
+    status->PaneLabel(CStationStatusBar::kProgress)
+        ->setFrameStyle(look.border ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+}
+
+// The widget shows what the model holds.
+void CPlaybackController::SyncProgressWidget() {
+    CProgressBar& bar = frame_.ProgressBar();
+    if (!bar.IsCreated() && !bar.Create(QString(), 100, barModel_.Maximum(), barModel_.Smooth(), CPlaybackProgress::kPane)) {
+        return;
+    }
+    bar.SetStep(barModel_.Step());
+    bar.SetPos(barModel_.Position());
+    bar.SetText(FromCp1252(barModel_.Text()));
+    frame_.StatusPanes()->repaint();
+}
+
+void CPlaybackController::CloseNmeaPort() {
+    if (!station_.nmeaOpen) return;
+    ports_.CloseDevice(PortRole::Nmea);
+    station_.nmeaOpen = false;
+    station_.live.nmeaConnect = false;
+    station_.nmeaHold = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void CPlaybackController::ResetMeasuredValues() { frame_.OnResetMeasured(); }
+
+}  // namespace tarnwell::gui

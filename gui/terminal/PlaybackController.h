@@ -1,0 +1,118 @@
+#pragma once
+// Recording and playback in the station: the File menu's Play, Record, Stop and
+// speed commands, the progress display in status pane 1, and the hand-over of
+// what the player thread produces to the user-interface thread.
+//
+// The player plays into a receiver of its own. What it reports goes into a
+// collector under a short lock; once per repaint interval the user-interface
+// thread takes the lot: the tail of the echo for the terminal, the progress
+// steps, the latest receiver state (copied into the station's receiver, which
+// only this thread touches), the stamps and the end. No event per sentence.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Station.h"
+#include "common/Clock.h"
+#include "common/FileChooser.h"
+#include "common/MessageBox.h"
+#include "terminal/NmeaPlayer.h"
+#include "terminal/ProgressModel.h"
+
+namespace tarnwell::gui {
+
+class CMainFrame;
+
+// Player-thread side of the hand-over.
+class CPlaybackCollector final : public IPlaybackSink {
+public:
+    // The echo kept between two hand-overs: a little more than the terminal can show.
+    static constexpr size_t kEchoKeep = 20 * 1024;
+
+    struct Batch {
+        std::string echo;  // whole sentences, oldest dropped first
+        std::vector<int32_t> steps;
+        std::optional<GpsState> state;  // the latest state the player reported
+        unsigned ggaSecondChanges = 0;
+        std::string beginStamp, endStamp;
+        bool stamps = false;
+        std::optional<PlaybackSummary> ended;
+    };
+
+    // Everything collected since the last call; the collector starts empty again.
+    Batch Take();
+
+    void OnSentencePlayed(std::string_view sentence) override;
+    void OnGgaSecondChanged(const GpsState& state) override;
+    void OnRedrawViews(const GpsState& state) override;
+    void OnProgressStep(int32_t step) override;
+    void OnStamps(std::string_view begin, std::string_view end) override;
+    void OnPlaybackEnded(const PlaybackSummary& summary) override;
+
+private:
+    std::mutex mutex_;
+    Batch batch_;
+};
+
+class CPlaybackController : public QObject, private IPlaybackHost {
+    Q_OBJECT
+public:
+    // `startLogging` is the terminal's Start logging, which Record uses.
+    CPlaybackController(CMainFrame& frame, IStationPorts& ports, IFileChooser& files, IMessageBox& messages,
+                        const IClock& clock, std::function<void()> startLogging);
+    // Stops the player and waits for it: it refers to the receiver and collector here.
+    ~CPlaybackController() override;
+
+    void Play();
+    void Record();
+    void Stop();
+    void SetSpeed(PlaybackSpeed speed);
+
+    // Takes what the player handed over and shows it (the repaint timer calls it).
+    void Flush();
+    // The commands' states, after the frame has set its own.
+    void UpdateCommandStates();
+
+    CNmeaPlayer& Player() { return player_; }
+    const CPlaybackProgress& Progress() const { return progress_; }
+    bool Playing() const { return timer_.isActive(); }
+
+signals:
+    // The progress text shown, each time it changes.
+    void progressText(const QString& text);
+    // The end of a playback has been handled (the message the player posts at its end).
+    void playbackEnded();
+
+private:
+    void ShowProgress() override;
+    void CloseNmeaPort() override;
+    void ResetMeasuredValues() override;
+    void RemoveProgress();
+    void ShowPaneLook(const PaneLook& look);
+    void SyncProgressWidget();
+    void HandleEnd(const PlaybackSummary& summary);
+
+    CMainFrame& frame_;
+    CStation& station_;
+    IStationPorts& ports_;
+    IFileChooser& files_;
+    IMessageBox& messages_;
+    std::function<void()> startLogging_;
+    CNmeaPlayer player_;
+    std::unique_ptr<CReceiver> receiver_;
+    CPlaybackCollector collector_;
+    CProgressBarModel barModel_;
+    CPlaybackProgress progress_{barModel_};
+    QTimer timer_;
+    bool recordAfterEnd_ = false;
+};
+
+}  // namespace tarnwell::gui

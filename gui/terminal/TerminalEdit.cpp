@@ -1,0 +1,147 @@
+#include "TerminalEdit.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "Text.h"
+#include "TerminalIds.h"
+#include "terminal/TerminalText.h"
+
+namespace tarnwell::gui {
+
+namespace {
+
+// A burst larger than this is applied at once rather than held for the timer.
+constexpr size_t kMaxPending = 256 * 1024;
+
+// The widget keeps one line break where the rules keep CR LF.
+QString DisplayText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return FromCp1252(out);
+}
+
+}  // namespace
+
+CTerminalEdit::CTerminalEdit(int controlId, QWidget* parent) : QPlainTextEdit(parent) {
+    setObjectName(QString::number(controlId));
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setUndoRedoEnabled(false);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(kRepaintMs);
+    connect(&flushTimer_, &QTimer::timeout, this, &CTerminalEdit::Flush);
+}
+
+void CTerminalEdit::Append(std::string_view text) {
+    if (text.empty()) return;
+    pending_.emplace_back(text);
+    pendingBytes_ += text.size();
+    if (pendingBytes_ > kMaxPending) {
+        Flush();
+    } else if (!flushTimer_.isActive()) {
+        flushTimer_.start();
+    }
+}
+
+void CTerminalEdit::Flush() {
+    flushTimer_.stop();
+    if (pending_.empty()) return;
+    // Each piece is taken by the rules as if it had come alone; the widget
+    // then gets one edit for the lot.
+    bool rewrite = false;
+    std::string added;
+    for (const std::string& piece : pending_) {
+        const TerminalEdit edit = PlanTerminalAppend(shown_.size(), piece);
+        if (edit.dropFront != 0 || edit.replaceTail != 0) rewrite = true;
+        ApplyTerminalEdit(shown_, edit);
+        if (!rewrite) added += edit.insert;
+    }
+    pending_.clear();
+    pendingBytes_ = 0;
+
+    if (rewrite) {
+        setPlainText(DisplayText(shown_));
+    } else if (!added.empty()) {
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(DisplayText(added));
+    }
+    moveCursor(QTextCursor::End);
+    ensureCursorVisible();
+}
+
+void CTerminalEdit::ClearBuffer() {
+    pending_.clear();
+    pendingBytes_ = 0;
+    flushTimer_.stop();
+    shown_.clear();
+    clear();
+}
+
+void CTerminalEdit::SetPointSize(int points) {
+    if (points == points_) return;
+    points_ = points;
+    QFont f(QString::fromLatin1(kTerminalFontFamily), points);
+    f.setStyleHint(QFont::Monospace);
+    setFont(f);
+}
+
+void CTerminalEdit::keyPressEvent(QKeyEvent* event) {
+    // Selecting and copying by keyboard still work; typed characters go nowhere.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll) || event->text().isEmpty()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void CTerminalEdit::inputMethodEvent(QInputMethodEvent* event) { event->accept(); }
+
+void CTerminalEdit::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        if (onContextMenu) onContextMenu(event->globalPosition().toPoint());
+        return;
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void FillTerminalMenu(QMenu& menu, const TerminalMenuState& state, const TerminalMenuActions& actions) {
+    auto add = [&menu](int id, const char* text, bool enabled, const std::function<void()>& handler) {
+        if (!handler) return static_cast<QAction*>(nullptr);
+        QAction* a = menu.addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::number(id));
+        a->setEnabled(enabled);
+        QObject::connect(a, &QAction::triggered, &menu, handler);
+        return a;
+    };
+    if (QAction* pause = add(ids::kMenuPause, "Pause", state.pauseEnabled, actions.pause)) {
+        pause->setCheckable(true);
+        pause->setChecked(state.pauseChecked);
+    }
+    add(ids::kMenuConnect, "Connect", state.connectEnabled, actions.connect);
+    add(ids::kMenuDisconnect, "Disconnect", state.disconnectEnabled, actions.disconnect);
+    add(ids::kMenuStartLog, "Start Log", state.startLogEnabled, actions.startLog);
+    add(ids::kMenuStopLog, "Stop Log", state.stopLogEnabled, actions.stopLog);
+    add(ids::kMenuClearBuffer, "Clear buffer", state.clearEnabled, actions.clear);
+    add(ids::kMenuSelectAll, "Select all", state.selectAllEnabled, actions.selectAll);
+    add(ids::kMenuCopy, "Copy", state.copyEnabled, actions.copy);
+}
+
+}  // namespace tarnwell::gui

@@ -1,0 +1,572 @@
+// The terminal windows, command keys and sending, and recording/playback, on
+// the offscreen platform with stand-in ports, prompts and sender.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "CommandIds.h"
+#include "GuiFixtures.h"
+#include "LinkPorts.h"
+#include "terminal/KeypadDialog.h"
+#include "MainFrame.h"
+#include "terminal/NmeaTerminalWindow.h"
+#include "terminal/OutputTerminalWindow.h"
+#include "terminal/PortSender.h"
+#include "StatusBar.h"
+#include "terminal/TerminalIds.h"
+#include "terminal/TerminalSuite.h"
+#include "nmea/StateJson.h"
+#include "terminal/TerminalText.h"
+
+using namespace tarnwell;
+using namespace tarnwell::gui;
+using namespace tarnwell::test;
+
+namespace {
+
+struct FakeSender : ISender {
+    bool open = true;
+    std::vector<std::string> sent;
+    bool IsOpen() const override { return open; }
+    void SendText(std::string_view bytes) override { sent.emplace_back(bytes); }
+};
+
+struct FixedClock : IClock {
+    int64_t Now() const override { return 1'781'000'000; }
+    CivilTime LocalTime() const override { return {2026, 12, 12, 13, 45, 7, 0, 6}; }
+    CivilTime UtcTime() const override { return LocalTime(); }
+};
+
+struct Rig {
+    FakePorts ports;
+    ScriptedMessages messages;
+    ScriptedFiles files;
+    MemorySettings settings;
+    AppSettings app;
+    FakeSender sender;
+    FixedClock clock;
+    CReceiver receiver;
+    CStation station{receiver, ports, messages, files};
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<CTerminalSuite> suite;
+
+    Rig() {
+        settings.ports = {true, 5, 4800, true, 6, 38400};
+        ports.existing = {5, 6};
+        frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
+        frame->runDialog = [](QDialog&) { return int(QDialog::Accepted); };
+        suite = std::make_unique<CTerminalSuite>(*frame, app, ports, sender, files, messages, clock);
+    }
+    ~Rig() {
+        suite.reset();
+        frame.reset();
+    }
+    CNmea* OpenNmea() {
+        QMdiSubWindow* sub = frame->OpenChildWindow(ViewKind::NmeaTerminal);
+        return sub != nullptr ? qobject_cast<CNmeaFrm*>(sub->widget())->View() : nullptr;
+    }
+    CDebug* OpenOutput() {
+        QMdiSubWindow* sub = frame->OpenChildWindow(ViewKind::OutputTerminal);
+        return sub != nullptr ? qobject_cast<CDebugFrm*>(sub->widget())->View() : nullptr;
+    }
+    void Feed(int32_t port, std::string_view text) {
+        station.OnPortBytes(port, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
+    bool Enabled(int id) const { return frame->Action(id)->isEnabled(); }
+};
+
+std::string ReadFile(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+QStringList ItemTexts(QMenu& menu) {
+    QStringList texts;
+    for (QAction* a : menu.actions()) texts << a->text() + (a->isEnabled() ? "" : "~") + (a->isChecked() ? "*" : "");
+    return texts;
+}
+
+QAction* Item(QMenu& menu, int id) { return menu.findChild<QAction*>(QString::number(id)); }
+
+}  // namespace
+
+class TerminalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void paneSwallowsTypedCharacters();
+    void appendsAreBatchedAndFollowTheRules();
+    void holdKeepsLinesFromThePaneOnly();
+    void nmeaWindowLayoutAndCaption();
+    void contextMenuStates();
+    void startLogAsksBeforeOverwriting();
+    void commandBoxAndKeysSendTheRightBytes();
+    void sendOptionsOutliveTheWindow();
+    void keypadDialogAppliesAndRelabels();
+    void macroFileGoesOutInPieces();
+    void commandsReachTheSimulator();
+    void playbackMatchesTheDecoder();
+    void stopDuringPlaybackKeepsStampsAndRecordWaits();
+};
+
+void TerminalTest::paneSwallowsTypedCharacters() {
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    QVERIFY(view != nullptr);
+    rig.Feed(5, "$GPGGA,1\r\n");
+    view->Pane()->Flush();
+    const QString before = view->Pane()->toPlainText();
+    view->Pane()->setFocus();
+    QTest::keyClicks(view->Pane(), QStringLiteral("abc"));
+    QTest::keyClick(view->Pane(), Qt::Key_Backspace);
+    QTest::keyClick(view->Pane(), Qt::Key_Return);
+    QTest::keyClick(view->Pane(), Qt::Key_H, Qt::ControlModifier);
+    QTest::keyClick(view->Pane(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(view->Pane()->toPlainText(), before);
+    QCOMPARE(view->Pane()->Shown(), std::string("$GPGGA,1\r\n"));
+}
+
+void TerminalTest::appendsAreBatchedAndFollowTheRules() {
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    // Mixed line ends and a backspace reaching into what is shown.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 600; ++i) lines.push_back("$GPGSV,3,1,12,line " + std::to_string(i) + "\r\n");
+    lines.push_back("\b\bX\n\r");
+    std::string expected;
+    for (const std::string& line : lines) {
+        rig.station.AppendNmeaTerminalText(line);
+        ApplyTerminalEdit(expected, PlanTerminalAppend(expected.size(), line));
+    }
+    // Nothing reaches the widget until the repaint interval ends.
+    QVERIFY(view->Pane()->toPlainText().isEmpty());
+    QTRY_VERIFY(!view->Pane()->toPlainText().isEmpty());
+    QCOMPARE(view->Pane()->Shown(), expected);
+    QVERIFY(expected.size() < TerminalEdit::kTrimAt + 64);
+    QString display = QString::fromLatin1(expected.c_str());
+    display.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(view->Pane()->toPlainText(), display);
+
+    // The output terminal shows only while its port is open.
+    CDebug* output = rig.OpenOutput();
+    rig.Feed(6, "diag 1\r\n");
+    output->Pane()->Flush();
+    QCOMPARE(output->Pane()->Shown(), std::string("diag 1\r\n"));
+    rig.suite->DisconnectOutput();
+    rig.Feed(6, "diag 2\r\n");
+    output->Pane()->Flush();
+    QCOMPARE(output->Pane()->Shown(), std::string("diag 1\r\n"));
+}
+
+void TerminalTest::holdKeepsLinesFromThePaneOnly() {
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    std::unique_ptr<QMenu> menu(view->BuildContextMenu(nullptr));
+    Item(*menu, ids::kMenuPause)->trigger();
+    QVERIFY(rig.station.nmeaHold);
+    rig.Feed(5, "$GPGGA,132008.00,4804.4024,N,01139.0064,E,1,07,0.9,520.3,M,47.0,M,,*6F\r\n");
+    view->Pane()->Flush();
+    QVERIFY(view->Pane()->Shown().empty());
+    QCOMPARE(rig.receiver.state.sentenceCount, 1);
+    // Disconnect clears the hold, so lines show again after Connect.
+    menu.reset(view->BuildContextMenu(nullptr));
+    Item(*menu, ids::kMenuDisconnect)->trigger();
+    QVERIFY(!rig.station.nmeaHold && !rig.station.nmeaOpen && !rig.station.live.nmeaConnect);
+    menu.reset(view->BuildContextMenu(nullptr));
+    Item(*menu, ids::kMenuConnect)->trigger();
+    QVERIFY(rig.station.nmeaOpen);
+    rig.Feed(5, "$GPGSA,A,3*00\r\n");
+    view->Pane()->Flush();
+    QCOMPARE(view->Pane()->Shown(), std::string("$GPGSA,A,3*00\r\n"));
+}
+
+void TerminalTest::nmeaWindowLayoutAndCaption() {
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    auto* sub = rig.frame->ChildFrame(ViewKind::NmeaTerminal);
+    QVERIFY(rig.settings.WindowOpen(ViewKind::NmeaTerminal));
+    QCOMPARE(sub->windowTitle(), QStringLiteral("NMEA Terminal - COM5"));
+    QCOMPARE(view->Key(20)->objectName(), QStringLiteral("1025"));
+    QCOMPARE(view->Key(7)->text(), QStringLiteral("7"));
+    {
+        // The layout in pixels, on a view of its own size.
+        CNmea alone(*rig.suite, nullptr);
+        alone.show();
+        for (auto [width, points] : {std::pair{499, 8}, std::pair{500, 9}, std::pair{649, 9}, std::pair{650, 10}}) {
+            alone.resize(width, 400);
+            QCOMPARE(alone.Pane()->font().pointSize(), points);
+            QCOMPARE(alone.Pane()->geometry(), QRect(0, 0, width, 270));
+        }
+        const int c = 650 / 10 - 2;
+        QCOMPARE(alone.Key(2)->geometry(), QRect(1 + c + 3, 400 - 125, c, alone.Key(1)->height()));
+        QCOMPARE(alone.Key(11)->y(), 400 - 125 + alone.Key(1)->height() + 1);
+    }
+    rig.station.Views().Set(ViewKind::NmeaTerminal, view);
+
+    rig.OpenOutput();
+    QCOMPARE(rig.frame->ChildFrame(ViewKind::OutputTerminal)->windowTitle(), QStringLiteral("Output Terminal - COM6"));
+    {
+        CDebug alone(*rig.suite, nullptr);
+        alone.show();
+        for (auto [width, points] : {std::pair{400, 5}, std::pair{401, 7}, std::pair{601, 10}}) {
+            alone.resize(width, 300);
+            QCOMPARE(alone.Pane()->font().pointSize(), points);
+            QCOMPARE(alone.Pane()->geometry(), QRect(0, 0, width, 300));
+        }
+    }
+    rig.frame->ChildFrame(ViewKind::OutputTerminal)->close();
+    rig.suite->StartOutputLog();  // cancelled: no file chosen
+    QVERIFY(!rig.station.outputLogging);
+
+    // Closing by hand keeps the placement; logging goes on without the window.
+    QTemporaryDir dir;
+    rig.files.answers = {dir.filePath("rec.txt").toStdString()};
+    rig.suite->StartNmeaLog();
+    QVERIFY(rig.station.nmeaLogging);
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(rig.settings.placements.count("NmeaWnd") == 1);
+    QVERIFY(!rig.settings.WindowOpen(ViewKind::NmeaTerminal));
+    QVERIFY(rig.station.Views().Get(ViewKind::NmeaTerminal) == nullptr);
+    rig.Feed(5, "$GPGSA,A,1*00\r\n");
+    rig.station.FlushLogs();
+    QCOMPARE(ReadFile(dir.filePath("rec.txt")), std::string("$GPGSA,A,1*00\r\n"));
+}
+
+void TerminalTest::contextMenuStates() {
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    rig.Feed(5, "$GPGGA,1\r\n");
+    view->Pane()->Flush();
+    std::unique_ptr<QMenu> menu(view->BuildContextMenu(nullptr));
+    // "~" gray, "*" checked.
+    QCOMPARE(ItemTexts(*menu), (QStringList{"Pause", "Connect~", "Disconnect", "Start Log", "Stop Log~",
+                                            "Clear buffer", "Select all", "Copy~"}));
+    Item(*menu, ids::kMenuSelectAll)->trigger();
+    menu.reset(view->BuildContextMenu(nullptr));
+    QVERIFY(Item(*menu, ids::kMenuCopy)->isEnabled());
+    Item(*menu, ids::kMenuClearBuffer)->trigger();
+    QVERIFY(view->Pane()->toPlainText().isEmpty() && view->Pane()->Shown().empty());
+
+    rig.station.playbackRunning = true;
+    rig.suite->DisconnectNmea();
+    menu.reset(view->BuildContextMenu(nullptr));
+    QCOMPARE(ItemTexts(*menu), (QStringList{"Pause", "Connect~", "Disconnect~", "Start Log", "Stop Log~",
+                                            "Clear buffer", "Select all", "Copy~"}));
+    rig.station.playbackRunning = false;
+
+    CDebug* output = rig.OpenOutput();
+    rig.station.outputHold = true;
+    menu.reset(output->BuildContextMenu(nullptr));
+    QCOMPARE(ItemTexts(*menu), (QStringList{"Pause*", "Connect~", "Disconnect", "Start Log", "Stop Log~",
+                                            "Clear buffer"}));
+}
+
+void TerminalTest::startLogAsksBeforeOverwriting() {
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.txt");
+    const QString fresh = dir.filePath("new.txt");
+    {
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    rig.files.answers = {old.toStdString(), fresh.toStdString()};
+    rig.messages.answers = {MsgAnswer::No};
+    std::unique_ptr<QMenu> menu(view->BuildContextMenu(nullptr));
+    Item(*menu, ids::kMenuStartLog)->trigger();
+    QCOMPARE(rig.messages.shown, (std::vector<std::string>{"SaveAs: Overwrite existing file?"}));
+    QVERIFY(rig.station.nmeaLogging);
+    QVERIFY(!rig.Enabled(ids::kRecordNmea));
+    rig.Feed(5, "$GPGGA,1\r\npartial");
+    menu.reset(view->BuildContextMenu(nullptr));
+    Item(*menu, ids::kMenuStopLog)->trigger();
+    QVERIFY(!rig.station.nmeaLogging);
+    QVERIFY(rig.Enabled(ids::kRecordNmea));
+    QCOMPARE(ReadFile(old), std::string("keep"));
+    QCOMPARE(ReadFile(fresh), std::string("$GPGGA,1\r\n"));
+
+    // A file that cannot be created is named in a message and logging stays off.
+    rig.messages.shown.clear();
+    rig.files.answers = {dir.filePath("no/such/dir/x.txt").toStdString()};
+    rig.suite->StartNmeaLog();
+    QVERIFY(!rig.station.nmeaLogging);
+    QCOMPARE(rig.messages.shown.size(), size_t{1});
+    QVERIFY(rig.messages.shown[0].find("x.txt") != std::string::npos);
+}
+
+void TerminalTest::commandBoxAndKeysSendTheRightBytes() {
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    rig.suite->Keys().Set(1, {"Hot", "$PX\\nrest"});
+    rig.suite->Keys().Set(2, {"Plain", "$PSRF101"});
+    struct Case {
+        bool crLf, checksum;
+        const char* box;
+        const char* boxBytes;
+        const char* key1Bytes;
+    };
+    const Case cases[] = {
+        {true, true, "$GPGGA", "$GPGGA*56\r\n", "$PX\r\n*2A\r\n"},
+        {true, false, "$GPGGA", "$GPGGA\r\n", "$PX\r\n\r\n"},
+        {false, true, "$AA", "$AA", "$PX\r\n*2A"},
+        {false, false, "$AA", "$AA", "$PX\r\n"},
+    };
+    for (const Case& c : cases) {
+        view->findChild<QCheckBox*>(QString::number(ids::kCrLfBox))->setChecked(c.crLf);
+        view->findChild<QCheckBox*>(QString::number(ids::kChecksumBox))->setChecked(c.checksum);
+        rig.sender.sent.clear();
+        view->CommandBox()->setEditText(QString());
+        view->CommandBox()->setEditText(QString::fromLatin1(c.box));
+        QCOMPARE(view->ChecksumField()->text(), QString::fromLatin1(std::string(c.box) == "$AA" ? "" : "*56"));
+        QTest::mouseClick(view->findChild<QPushButton*>(QString::number(ids::kSendButton)), Qt::LeftButton);
+        QTest::mouseClick(view->Key(1), Qt::LeftButton);
+        QCOMPARE(rig.sender.sent, (std::vector<std::string>{c.boxBytes, c.key1Bytes}));
+        QCOMPARE(view->ChecksumField()->text(), QStringLiteral("*2A"));
+    }
+    // The history holds each text once; a prefix selects the longer item.
+    QCOMPARE(view->CommandBox()->count(), 2);
+    view->CommandBox()->setEditText(QStringLiteral("$gpg"));
+    view->SendCommandBox();
+    QCOMPARE(view->CommandBox()->count(), 2);
+    QCOMPARE(view->CommandBox()->currentText(), QStringLiteral("$GPGGA"));
+
+    // Nothing goes out while the station has the port closed, whatever the device says.
+    rig.sender.sent.clear();
+    rig.suite->DisconnectNmea();
+    view->CommandBox()->setEditText(QStringLiteral("$PSRF100"));
+    view->SendCommandBox();
+    view->SendKey(2);
+    QVERIFY(rig.sender.sent.empty());
+}
+
+void TerminalTest::sendOptionsOutliveTheWindow() {
+    Rig rig;
+    rig.app.sendCR = true;
+    CNmea* view = rig.OpenNmea();
+    auto* crLf = view->findChild<QCheckBox*>(QString::number(ids::kCrLfBox));
+    QVERIFY(crLf->isChecked());
+    crLf->click();
+    QVERIFY(!rig.app.sendCR);
+    rig.frame->ChildFrame(ViewKind::NmeaTerminal)->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view = rig.OpenNmea();
+    QVERIFY(!view->findChild<QCheckBox*>(QString::number(ids::kCrLfBox))->isChecked());
+    QVERIFY(!rig.suite->Options().sendCrLf);
+}
+
+void TerminalTest::keypadDialogAppliesAndRelabels() {
+    Rig rig;
+    rig.app.keyPad[4] = {"Cold", "$PSRF101,0,0,0,0,0,0,12,4"};
+    Rig fresh;  // the table comes from the settings given at start
+    (void)fresh;
+    CNmea* view = rig.OpenNmea();
+    std::vector<QString> labels;
+    rig.frame->runDialog = [&](QDialog& d) {
+        auto& dialog = dynamic_cast<CKeypadDialog&>(d);
+        dialog.KeyList()->setCurrentIndex(2);
+        dialog.CaptionEdit()->setText(QStringLiteral("Lost"));
+        dialog.KeyList()->setCurrentIndex(3);  // not applied: lost
+        dialog.CaptionEdit()->setText(QStringLiteral("Four"));
+        dialog.CommandEdit()->setText(QStringLiteral("$P4"));
+        dialog.Apply();
+        labels.push_back(view->Key(4)->text());
+        dialog.KeyList()->setCurrentIndex(5);
+        dialog.CaptionEdit()->setText(QStringLiteral("Six"));
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    rig.frame->Action(ids::kKeyPad)->trigger();
+    QCOMPARE(labels, (std::vector<QString>{QStringLiteral("Four")}));
+    QCOMPARE(rig.suite->Keys().Get(3).caption, std::string("3"));
+    QCOMPARE(rig.suite->Keys().Get(6).caption, std::string("Six"));
+    QCOMPARE(view->Key(6)->text(), QStringLiteral("Six"));
+    QCOMPARE(rig.app.keyPad[3], (KeyPadKey{"Four", "$P4"}));
+    QCOMPARE(rig.app.keyPad[5].caption, std::string("Six"));
+}
+
+void TerminalTest::macroFileGoesOutInPieces() {
+    Rig rig;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("macro.txt");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 100; ++i) f.write("$PCMD,123\n");  // 1000 characters
+    }
+    rig.files.answers = {path.toStdString()};
+    rig.frame->Action(ids::kSendFile)->trigger();
+    QVERIFY(rig.sender.sent.size() >= 2);
+    QCOMPARE(rig.sender.sent[0].size(), size_t{512});
+    std::string all;
+    for (const std::string& piece : rig.sender.sent) all += piece;
+    std::string expected;
+    for (int i = 0; i < 100; ++i) expected += "$PCMD,123\n\r\n";
+    QCOMPARE(all, expected);
+
+    // A closed port asks for no file at all.
+    rig.sender.sent.clear();
+    rig.files.answers = {path.toStdString()};
+    rig.suite->DisconnectNmea();
+    rig.frame->Action(ids::kSendFile)->trigger();
+    QVERIFY(rig.sender.sent.empty());
+    QCOMPARE(rig.files.answers.size(), size_t{1});
+}
+
+void TerminalTest::commandsReachTheSimulator() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("receiver"));
+    QProcess sim;
+    sim.start(QStringLiteral(TARNWELL_CLI), {QStringLiteral("sim"), QStringLiteral("--link"), link,
+                                              QStringLiteral("--verbose")});
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(link), 20000);
+
+    ScriptedMessages messages;
+    ScriptedFiles files;
+    MemorySettings settings;
+    settings.ports = {true, 1, 4800, false, 2, 38400};
+    AppSettings app;
+    app.sendCR = app.sendCSum = true;
+    app.keyPad[0] = {"Cold", "$PSRF101,0,0,0,0,0,0,12,4"};
+    FixedClock clock;
+    CQtHandOver handOver;
+    CLinkPorts ports(handOver, messages, CDeviceMap({{1, link.toStdString()}}));
+    CReceiver receiver;
+    CStation station(receiver, ports, messages, files);
+    auto frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
+    ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {
+        frame->OnPortBytes(port, bytes, count);
+    });
+    CComPortSender sender(ports.Port(PortRole::Nmea));
+    auto suite = std::make_unique<CTerminalSuite>(*frame, app, ports, sender, files, messages, clock);
+    QVERIFY(station.nmeaOpen);
+    CNmea* view = qobject_cast<CNmeaFrm*>(frame->OpenChildWindow(ViewKind::NmeaTerminal)->widget())->View();
+    QTRY_VERIFY_WITH_TIMEOUT(view->Pane()->Shown().find("$GPGGA") != std::string::npos, 20000);
+
+    const QString macro = dir.filePath(QStringLiteral("macro.txt"));
+    {
+        QFile f(macro);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("$PMAC,1\n$PMAC,2\n");
+    }
+    QTest::mouseClick(view->Key(1), Qt::LeftButton);
+    view->CommandBox()->setEditText(QStringLiteral("$PTEST,7"));
+    view->SendCommandBox();
+    files.answers = {macro.toStdString()};
+    frame->Action(ids::kSendFile)->trigger();
+
+    QByteArray reported;
+    const QByteArrayList expected = {"cold restart: $PSRF101,0,0,0,0,0,0,12,4*10", "ignored: $PTEST,7*5D",
+                                     "ignored: $PMAC,1", "$PMAC,2"};
+    auto allReported = [&] {
+        reported += sim.readAllStandardError();
+        for (const QByteArray& e : expected) {
+            if (!reported.contains(e)) return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(allReported(), reported.constData(), 20000);
+    QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
+
+    suite.reset();
+    ports.SetByteSink({});
+    ports.CloseDevice(PortRole::Nmea);
+    frame.reset();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(20000));
+}
+
+void TerminalTest::playbackMatchesTheDecoder() {
+    const QString sample = QStringLiteral(TARNWELL_TEST_DATA "/../../samples/walk-90s.nmea");
+    QProcess cli;
+    cli.start(QStringLiteral(TARNWELL_CLI), {QStringLiteral("decode"), QStringLiteral("--lines"), sample});
+    QVERIFY(cli.waitForFinished(60000));
+    const QByteArray expected = cli.readAllStandardOutput().trimmed();
+    QVERIFY(!expected.isEmpty());
+
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    QStringList progress;
+    QObject::connect(&rig.suite->Playback(), &CPlaybackController::progressText,
+                     [&](const QString& t) { progress << t; });
+    QSignalSpy ended(&rig.suite->Playback(), &CPlaybackController::playbackEnded);
+    rig.frame->Action(ids::kSpeedFast)->trigger();
+    QVERIFY(rig.frame->Action(ids::kSpeedFast)->isChecked());
+    rig.files.answers = {sample.toStdString()};
+    rig.frame->Action(ids::kPlayNmea)->trigger();
+    // The port is closed first and left off.
+    QVERIFY(!rig.station.nmeaOpen && !rig.station.live.nmeaConnect);
+    QVERIFY(std::find(rig.ports.calls.begin(), rig.ports.calls.end(), "nmea close") != rig.ports.calls.end());
+    QVERIFY(ended.wait(60000));
+
+    QCOMPARE(QByteArray::fromStdString(GpsStateToJson(rig.station.Receiver().state)), expected);
+    QStringList steps;
+    for (int p = 0; p <= 100; p += 5) steps << QStringLiteral("%1%").arg(p);
+    QCOMPARE(progress, steps);
+    view->Pane()->Flush();
+    const std::string& shown = view->Pane()->Shown();
+    const std::string stamps = "\r\nBegin:\t2026-12-12  13:45:07\r\nEnd:\t2026-12-12  13:45:07";
+    QVERIFY(shown.size() > stamps.size());
+    QCOMPARE(shown.substr(shown.size() - stamps.size()), stamps);
+    QVERIFY(!rig.station.playbackRunning && !rig.station.nmeaOpen);
+    QVERIFY(rig.Enabled(ids::kPlayNmea) && rig.Enabled(ids::kRecordNmea));
+    // The progress display went with the next command-state update.
+    QVERIFY(!rig.suite->Playback().Progress().Shown());
+    QCOMPARE(rig.frame->ChildFrame(ViewKind::NmeaTerminal)->windowTitle(), QStringLiteral("NMEA Terminal - Disconnected"));
+}
+
+void TerminalTest::stopDuringPlaybackKeepsStampsAndRecordWaits() {
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    QSignalSpy ended(&rig.suite->Playback(), &CPlaybackController::playbackEnded);
+    const std::string sample = TARNWELL_TEST_DATA "/../../samples/walk-90s.nmea";
+    rig.frame->Action(ids::kSpeedVerySlow)->trigger();
+    rig.files.answers = {sample};
+    rig.frame->Action(ids::kPlayNmea)->trigger();
+    QVERIFY(!rig.Enabled(ids::kPlayNmea));
+    QVERIFY(!rig.Enabled(ids::kRecordNmea) && !rig.Enabled(ids::kTbRecord));
+    QVERIFY(rig.Enabled(ids::kStopRecordPlayer));
+    QCOMPARE(rig.frame->StatusPanes()->PaneText(CStationStatusBar::kProgress), QStringLiteral("0%"));
+    QCOMPARE(rig.frame->ChildFrame(ViewKind::NmeaTerminal)->windowTitle(),
+             QStringLiteral("NMEA Terminal - ") + QString::fromStdString(sample));
+
+    // Record stops the player and starts logging once its end is shown; the window keeps running.
+    QTemporaryDir dir;
+    rig.files.answers = {dir.filePath("rec.txt").toStdString()};
+    rig.frame->Action(ids::kTbRecord)->setEnabled(true);
+    rig.suite->Playback().Record();
+    QVERIFY(ended.wait(10000));
+    QVERIFY(rig.station.nmeaLogging);
+    view->Pane()->Flush();
+    QVERIFY(view->Pane()->Shown().find("\r\nBegin:\t") != std::string::npos);
+    QVERIFY(view->Pane()->Shown().find("\r\nEnd:\t") != std::string::npos);
+
+    // Stop ends logging too.
+    rig.frame->Action(ids::kStopRecordPlayer)->trigger();
+    QVERIFY(!rig.station.nmeaLogging);
+}
+
+int RunTerminalTests(int argc, char** argv) {
+    TerminalTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TerminalTest.moc"
