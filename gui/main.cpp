@@ -2,11 +2,11 @@
 
 #include <QApplication>
 
-#include "IniFrameSettings.h"
-#include "LinkPorts.h"
-#include "MainFrame.h"
-#include "QtPrompts.h"
-#include "SignalBridge.h"
+#include "app/IniFrameSettings.h"
+#include "link/LinkPorts.h"
+#include "app/MainFrame.h"
+#include "common/QtPrompts.h"
+#include "app/SignalBridge.h"
 #include "common/Clock.h"
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"

@@ -1,4 +1,4 @@
-#include "KeypadDialog.h"
+#include "terminal/KeypadDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "TerminalIds.h"
-#include "Text.h"
+#include "terminal/TerminalIds.h"
+#include "common/Text.h"
 
 namespace tarnwell::gui {
 

@@ -1,4 +1,4 @@
-#include "NmeaTerminalWindow.h"
+#include "terminal/NmeaTerminalWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,10 +13,10 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "MainFrame.h"
-#include "TerminalIds.h"
-#include "TerminalSuite.h"
-#include "Text.h"
+#include "app/MainFrame.h"
+#include "terminal/TerminalIds.h"
+#include "terminal/TerminalSuite.h"
+#include "common/Text.h"
 #include "terminal/TerminalLayout.h"
 
 namespace tarnwell::gui {

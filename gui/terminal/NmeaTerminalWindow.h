@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "TerminalEdit.h"
+#include "terminal/TerminalEdit.h"
 #include "app/StationViews.h"
 #include "terminal/CommandSend.h"
 #include "terminal/KeyPad.h"

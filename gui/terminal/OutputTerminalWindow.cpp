@@ -1,12 +1,12 @@
-#include "OutputTerminalWindow.h"
+#include "terminal/OutputTerminalWindow.h"
 
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "MainFrame.h"
-#include "TerminalIds.h"
-#include "TerminalSuite.h"
-#include "Text.h"
+#include "app/MainFrame.h"
+#include "terminal/TerminalIds.h"
+#include "terminal/TerminalSuite.h"
+#include "common/Text.h"
 #include "terminal/TerminalLayout.h"
 
 namespace tarnwell::gui {

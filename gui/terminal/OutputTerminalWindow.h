@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "TerminalEdit.h"
+#include "terminal/TerminalEdit.h"
 #include "app/StationViews.h"
 
 class QMenu;

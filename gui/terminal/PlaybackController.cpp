@@ -1,4 +1,4 @@
-#include "PlaybackController.h"
+#include "terminal/PlaybackController.h"
 
 #include <QAction>
 #include <QFrame>
@@ -8,11 +8,11 @@
 #include <chrono>
 #include <thread>
 
-#include "CommandIds.h"
-#include "MainFrame.h"
-#include "ProgressBar.h"
-#include "StatusBar.h"
-#include "Text.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "controls/ProgressBar.h"
+#include "app/StatusBar.h"
+#include "common/Text.h"
 
 namespace tarnwell::gui {
 

@@ -1,12 +1,12 @@
-#include "TerminalEdit.h"
+#include "terminal/TerminalEdit.h"
 
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "Text.h"
-#include "TerminalIds.h"
+#include "common/Text.h"
+#include "terminal/TerminalIds.h"
 #include "terminal/TerminalText.h"
 
 namespace tarnwell::gui {

@@ -1,15 +1,15 @@
-#include "TerminalSuite.h"
+#include "terminal/TerminalSuite.h"
 
 #include <QMdiSubWindow>
 
 #include <chrono>
 #include <thread>
 
-#include "CommandIds.h"
-#include "KeypadDialog.h"
-#include "MainFrame.h"
-#include "NmeaTerminalWindow.h"
-#include "OutputTerminalWindow.h"
+#include "app/CommandIds.h"
+#include "terminal/KeypadDialog.h"
+#include "app/MainFrame.h"
+#include "terminal/NmeaTerminalWindow.h"
+#include "terminal/OutputTerminalWindow.h"
 
 namespace tarnwell::gui {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "PlaybackController.h"
+#include "terminal/PlaybackController.h"
 #include "app/Station.h"
 #include "common/Clock.h"
 #include "common/FileChooser.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameSettings.h"
+#include "app/FrameSettings.h"
 #include <vector>
 #include "app/Station.h"
 

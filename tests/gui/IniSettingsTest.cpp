@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "GuiFixtures.h"
-#include "IniFrameSettings.h"
-#include "MainFrame.h"
+#include "app/IniFrameSettings.h"
+#include "app/MainFrame.h"
 #include "settings/ProfileFile.h"
 
 using namespace tarnwell;

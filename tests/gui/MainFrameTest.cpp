@@ -14,12 +14,12 @@
 
 #include <memory>
 
-#include "CommandIds.h"
+#include "app/CommandIds.h"
 #include "GuiFixtures.h"
-#include "MainFrame.h"
-#include "ProgressBar.h"
-#include "SettingsDialogs.h"
-#include "StatusBar.h"
+#include "app/MainFrame.h"
+#include "controls/ProgressBar.h"
+#include "app/SettingsDialogs.h"
+#include "app/StatusBar.h"
 
 using namespace tarnwell;
 using namespace tarnwell::gui;

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "GuiFixtures.h"
-#include "IniFrameSettings.h"
-#include "MainFrame.h"
+#include "app/IniFrameSettings.h"
+#include "app/MainFrame.h"
 #include "settings/ProfileFile.h"
 
 using namespace tarnwell;

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 #include "settings/ProfileFile.h"
 
 #ifdef TARNWELL_HAVE_XCB

@@ -18,15 +18,15 @@
 #include <memory>
 #include <sstream>
 
-#include "CommandIds.h"
+#include "app/CommandIds.h"
 #include "GuiFixtures.h"
-#include "LinkPorts.h"
+#include "link/LinkPorts.h"
 #include "terminal/KeypadDialog.h"
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 #include "terminal/NmeaTerminalWindow.h"
 #include "terminal/OutputTerminalWindow.h"
 #include "terminal/PortSender.h"
-#include "StatusBar.h"
+#include "app/StatusBar.h"
 #include "terminal/TerminalIds.h"
 #include "terminal/TerminalSuite.h"
 #include "nmea/StateJson.h"

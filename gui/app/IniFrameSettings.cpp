@@ -1,4 +1,4 @@
-#include "IniFrameSettings.h"
+#include "app/IniFrameSettings.h"
 
 #include "settings/WindowLayout.h"
 

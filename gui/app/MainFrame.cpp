@@ -1,4 +1,4 @@
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -18,12 +18,12 @@
 #include <QVBoxLayout>
 #include <QtSvgWidgets/QSvgWidget>
 
-#include "CommandIds.h"
-#include "Links.h"
-#include "ProgressBar.h"
-#include "SettingsDialogs.h"
-#include "StatusBar.h"
-#include "Text.h"
+#include "app/CommandIds.h"
+#include "app/Links.h"
+#include "controls/ProgressBar.h"
+#include "app/SettingsDialogs.h"
+#include "app/StatusBar.h"
+#include "common/Text.h"
 #include "app/StatusTexts.h"
 
 // The resources live in the static library, so they are registered by hand.

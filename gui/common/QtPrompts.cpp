@@ -1,4 +1,4 @@
-#include "QtPrompts.h"
+#include "common/QtPrompts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QThread>
 
-#include "Text.h"
+#include "common/Text.h"
 
 namespace tarnwell::gui {
 

@@ -1,10 +1,10 @@
-#include "ProgressBar.h"
+#include "controls/ProgressBar.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMainWindow>
 
-#include "StatusBar.h"
+#include "app/StatusBar.h"
 
 namespace tarnwell::gui {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "FrameSettings.h"
+#include "app/FrameSettings.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsAccessor.h"

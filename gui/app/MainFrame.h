@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "FrameSettings.h"
+#include "app/FrameSettings.h"
 #include "app/Station.h"
 
 class QAction;

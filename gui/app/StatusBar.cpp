@@ -1,10 +1,10 @@
-#include "StatusBar.h"
+#include "app/StatusBar.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
 #include "app/StatusTexts.h"
-#include "Text.h"
+#include "common/Text.h"
 
 namespace tarnwell::gui {
 

@@ -1,4 +1,4 @@
-#include "SettingsDialogs.h"
+#include "app/SettingsDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "CommandIds.h"
-#include "Text.h"
+#include "app/CommandIds.h"
+#include "common/Text.h"
 #include "nmea/CConvert.h"
 
 namespace tarnwell::gui {
