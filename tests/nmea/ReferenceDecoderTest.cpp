@@ -485,10 +485,39 @@ TEST(ReferenceDecoder, AgreesWithReceiverOnHostileStreams) {
                 const int64_t fed = static_cast<int64_t>(lines ? LinedBytes(bytes) : bytes.size());
                 EXPECT_EQ(fed / 1000, rx.parser.Counters().progressStep) << where;
                 EXPECT_EQ(fed % 1000, rx.parser.Counters().fedBytes) << where;
+                if (seed == 1 && !lines) {
+                    // A fresh measurement keeps the sentence count, the GSV row index and the UTC time.
+                    RefDecoder ref;
+                    for (char b : bytes) ref.Byte(static_cast<uint8_t>(b));
+                    ref.Reset();
+                    ResetGpsState(rx.state);
+                    ExpectSameState(ref.g, rx.state, where + " after reset");
+                }
                 if (HasFailure()) return;
             }
         }
     }
+}
+
+TEST(ReferenceDecoder, GetFieldAgreesOnRandomDataAndSizes) {
+    std::mt19937 rng(5);
+    for (int i = 0; i < 20000; ++i) {
+        std::string data;
+        const int n = std::uniform_int_distribution<int>(0, 40)(rng);
+        for (int k = 0; k < n; ++k) data += ",,*abc0123456789012345"[std::uniform_int_distribution<int>(0, 21)(rng)];
+        const int index = std::uniform_int_distribution<int>(-1, 8)(rng);
+        const int size = std::uniform_int_distribution<int>(-1, 30)(rng);
+        char want[40], got[40];
+        std::memset(want, '#', sizeof want);
+        std::memset(got, '#', sizeof got);
+        const int w = RefGetField(data.c_str(), want, index, size);
+        ASSERT_EQ(w, CNmeaParser::GetField(data.c_str(), got, index, size)) << data << " " << index << " " << size;
+        ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << data << " " << index << " " << size;
+    }
+    char untouched[4] = "xyz";
+    EXPECT_EQ(0, CNmeaParser::GetField(nullptr, untouched, 0, 25));
+    EXPECT_EQ(0, CNmeaParser::GetField("a", nullptr, 0, 25));
+    EXPECT_STREQ("xyz", untouched);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
