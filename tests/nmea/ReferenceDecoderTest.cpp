@@ -347,7 +347,7 @@ public:
     std::mt19937 rng_;
 };
 
-enum class Kind { kLostGroupEnds, kClean, kBadChecksum, kLowerCase, kTruncated, kOverLong, kOtherTalkers, kNoChecksum, kRandomBytes, kNmeaNoise, kMixed };
+enum class Kind { kLostGroupEnds, kClean, kBadChecksum, kLowerCase, kTruncated, kOverLong, kOtherTalkers, kNoChecksum, kRandomBytes, kNmeaNoise, kLfOnly, kMixed };
 
 std::string MakeStream(Kind kind, uint32_t seed) {
     StreamMaker m(seed);
@@ -373,7 +373,7 @@ std::string MakeStream(Kind kind, uint32_t seed) {
         case Kind::kOverLong: {
             std::string b = body;
             if (m.Chance(50)) b.insert(0, std::string(static_cast<size_t>(1 + m.Pick(3)), 'X'));
-            else b += "," + std::string(static_cast<size_t>(200 + m.Pick(80)), static_cast<char>('0' + m.Pick(10)));
+            else b += "," + std::string(static_cast<size_t>(130 + m.Pick(100)), static_cast<char>('0' + m.Pick(10)));
             s += m.Sentence(b);
             break;
         }
@@ -388,6 +388,7 @@ std::string MakeStream(Kind kind, uint32_t seed) {
         case Kind::kNoChecksum: s += "$" + body + (m.Chance(70) ? "\r\n" : "\n\r"); break;
         case Kind::kRandomBytes: s += m.Noise(60, true); break;
         case Kind::kNmeaNoise: s += m.Noise(60, false); break;
+        case Kind::kLfOnly: s += "$" + body + "*" + StreamMaker::Checksum(body, false) + "\n"; break;
         case Kind::kMixed: break;
         }
     }
@@ -468,6 +469,7 @@ const StreamCase kStreams[] = {
     {"no-checksum", Kind::kNoChecksum},
     {"random-bytes", Kind::kRandomBytes},
     {"nmea-alphabet-noise", Kind::kNmeaNoise},
+    {"lf-only-so-lines-come-in-pieces", Kind::kLfOnly},
     {"mixed", Kind::kMixed},
 };
 
