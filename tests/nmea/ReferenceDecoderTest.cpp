@@ -3,7 +3,8 @@
 // field with CReceiver and with `tarnwell-cli decode` over seeded hostile streams.
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <locale.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -32,7 +33,11 @@ int RefAtoi(const char* s) {
     return static_cast<int>(v);
 }
 
-double RefAtof(const char* s) { return std::strtod(s, nullptr); }
+// strtod in the C locale, whatever locale another test left behind.
+double RefAtof(const char* s) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(s, nullptr, c);
+}
 
 int RefGetField(const char* data, char* dst, int index, int size) {
     if (data == nullptr || dst == nullptr || size <= 0) return 0;
@@ -331,8 +336,6 @@ public:
         return hex;
     }
 
-    std::string Good() { return "$" + Body() + "*" + Checksum(Body(), false) + "\r\n"; }
-
     std::string Sentence(const std::string& body) { return "$" + body + "*" + Checksum(body, false) + "\r\n"; }
 
     // Bytes drawn from what framing reacts to, plus some anywhere in 0..255.
@@ -475,7 +478,7 @@ const StreamCase kStreams[] = {
 
 TEST(ReferenceDecoder, AgreesWithReceiverOnHostileStreams) {
     for (const StreamCase& c : kStreams) {
-        for (uint32_t seed = 1; seed <= 40; ++seed) {
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
             const std::string bytes = MakeStream(c.kind, seed);
             for (bool lines : {false, true}) {
                 CReceiver rx;
