@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../cli/CliTestUtil.h"
+#include "cli/CliTestUtil.h"
 #include "nmea/Receiver.h"
 #include "nmea/StateJson.h"
 #include "terminal/LineAssembler.h"
