@@ -537,9 +537,12 @@ void CMainFrame::SaveState() {
     if (stateSaved_) return;
     stateSaved_ = true;
     station_.closing = true;
-    for (QMdiSubWindow* frame : mdi_->subWindowList(QMdiArea::StackingOrder)) {
+    // Top window first: the next start opens the last recorded first, so the
+    // top window is opened last and is on top again.
+    const QList<QMdiSubWindow*> stack = mdi_->subWindowList(QMdiArea::StackingOrder);
+    for (auto frame = stack.crbegin(); frame != stack.crend(); ++frame) {
         for (size_t k = 0; k < frames_.size(); ++k) {
-            if (frames_[k] == frame) RecordChildFrame(static_cast<ViewKind>(k), true);
+            if (frames_[k] == *frame) RecordChildFrame(static_cast<ViewKind>(k), true);
         }
     }
     settings_.WritePlacement("MainWnd", CurrentPlacement(this));
@@ -552,6 +555,10 @@ void CMainFrame::SaveState() {
     station_.FlushLogs();
     station_.CloseNmeaLog();
     station_.CloseOutputLog();
+    // The ports are still open until the event loop ends; their last lines must
+    // not be written to the closed files.
+    station_.nmeaLogging = false;
+    station_.outputLogging = false;
 }
 
 void CMainFrame::BeginSevereShutdown() {
