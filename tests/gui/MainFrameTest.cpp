@@ -96,6 +96,7 @@ private slots:
     void secondOpenBringsWindowToTop();
     void windowsReopenFromOrderAndAreRecordedAtClose();
     void closingByHandClearsOpenSetting();
+    void minimisedChildKeepsItsNormalPlace();
     void linesAfterCloseDoNotReachTheClosedLog();
     void toolbarDocksLeftWhenNarrow();
     void progressBarInStatusPane();
@@ -287,6 +288,32 @@ void MainFrameTest::closingByHandClearsOpenSetting() {
     QTRY_VERIFY(rig.frame->ChildFrame(ViewKind::NmeaTerminal) == nullptr);
     QVERIFY(!rig.settings.WindowOpen(ViewKind::NmeaTerminal));
     QVERIFY(!rig.station.Views().IsOpen(ViewKind::NmeaTerminal));
+}
+
+void MainFrameTest::minimisedChildKeepsItsNormalPlace() {
+    const QRect normal(20, 30, 300, 200);
+    gui::FramePlacement saved;
+    {
+        Rig rig;
+        rig.RegisterAllKinds();
+        rig.frame->show();
+        QMdiSubWindow* child = rig.frame->OpenChildWindow(ViewKind::NmeaTerminal);
+        child->setGeometry(normal);
+        child->showMinimized();
+        rig.frame->close();
+        saved = rig.settings.placements.at("NmeaWnd");
+    }
+    QCOMPARE(saved.showState, 2);
+    QCOMPARE(QRect(QPoint(saved.left, saved.top), QPoint(saved.right - 1, saved.bottom - 1)), normal);
+
+    Rig rig;
+    rig.RegisterAllKinds();
+    rig.settings.placements["NmeaWnd"] = saved;
+    rig.frame->show();
+    QMdiSubWindow* child = rig.frame->OpenChildWindow(ViewKind::NmeaTerminal);
+    QVERIFY(child->isMinimized());
+    child->showNormal();
+    QCOMPARE(child->geometry(), normal);
 }
 
 void MainFrameTest::linesAfterCloseDoNotReachTheClosedLog() {
