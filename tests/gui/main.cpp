@@ -12,6 +12,7 @@ int RunStartupTests(int argc, char** argv);
 int RunIniSettingsTests(int argc, char** argv);
 int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
+int RunRecordPlayTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
 int main(int argc, char** argv) {
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
     failed += RunStartupTests(argc, argv);
     failed += RunSmokeTests(argc, argv);
     failed += RunTerminalTests(argc, argv);
+    failed += RunRecordPlayTests(argc, argv);
     return failed;
 }
