@@ -410,6 +410,7 @@ QMdiSubWindow* CMainFrame::OpenChildWindow(ViewKind kind) {
     QMdiSubWindow* frame = mdi_->addSubWindow(view);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frames_[k] = frame;
+    bool minimise = false;
     const char* section = SettingsSection(kind);
     if (section != nullptr) {
         settings_.SetWindowOpen(kind, true);
@@ -419,15 +420,19 @@ QMdiSubWindow* CMainFrame::OpenChildWindow(ViewKind kind) {
             } else {
                 frame->setGeometry(QRect(QPoint(placement->left, placement->top),
                                          QPoint(placement->right - 1, placement->bottom - 1)));
+                minimise = placement->showState == 2;
             }
         }
     }
+    normalRects_[k] = frame->geometry();
+    frame->installEventFilter(this);
     connect(frame, &QObject::destroyed, this, [this, kind] { OnChildDestroyed(kind); });
     if (maximise_[k]) {
         frame->showMaximized();
         maximise_[k] = false;
     } else {
         frame->show();
+        if (minimise) frame->showMinimized();
     }
     UpdateCommandStates();
     return frame;
@@ -448,7 +453,13 @@ void CMainFrame::RecordChildFrame(ViewKind kind, bool addToOrder) {
     QMdiSubWindow* frame = frames_[static_cast<size_t>(kind)];
     const char* section = SettingsSection(kind);
     if (frame == nullptr || section == nullptr) return;
-    settings_.WritePlacement(section, CurrentPlacement(frame));
+    FramePlacement placement = CurrentPlacement(frame);
+    const QRect& normal = normalRects_[static_cast<size_t>(kind)];
+    placement.left = normal.left();
+    placement.top = normal.top();
+    placement.right = normal.left() + normal.width();
+    placement.bottom = normal.top() + normal.height();
+    settings_.WritePlacement(section, placement);
     if (addToOrder) settings_.RecordWindowClosed(kind);
 }
 
@@ -537,9 +548,12 @@ void CMainFrame::SaveState() {
     if (stateSaved_) return;
     stateSaved_ = true;
     station_.closing = true;
-    for (QMdiSubWindow* frame : mdi_->subWindowList(QMdiArea::StackingOrder)) {
+    // Top window first: the next start opens the last recorded first, so the
+    // top window is opened last and is on top again.
+    const QList<QMdiSubWindow*> stack = mdi_->subWindowList(QMdiArea::StackingOrder);
+    for (auto frame = stack.crbegin(); frame != stack.crend(); ++frame) {
         for (size_t k = 0; k < frames_.size(); ++k) {
-            if (frames_[k] == frame) RecordChildFrame(static_cast<ViewKind>(k), true);
+            if (frames_[k] == *frame) RecordChildFrame(static_cast<ViewKind>(k), true);
         }
     }
     settings_.WritePlacement("MainWnd", CurrentPlacement(this));
@@ -552,6 +566,10 @@ void CMainFrame::SaveState() {
     station_.FlushLogs();
     station_.CloseNmeaLog();
     station_.CloseOutputLog();
+    // The ports are still open until the event loop ends; their last lines must
+    // not be written to the closed files.
+    station_.nmeaLogging = false;
+    station_.outputLogging = false;
 }
 
 void CMainFrame::BeginSevereShutdown() {
@@ -581,6 +599,19 @@ void CMainFrame::showEvent(QShowEvent* event) {
     }
     QMainWindow::showEvent(event);
     ReopenWindows();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        for (size_t k = 0; k < frames_.size(); ++k) {
+            QMdiSubWindow* frame = frames_[k];
+            if (frame != watched) continue;
+            if (!(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+                normalRects_[k] = frame->geometry();
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {

@@ -106,6 +106,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* AddCommand(QMenu* menu, int id, const QString& text, const QString& tip);
@@ -132,6 +133,8 @@ private:
     std::array<WindowFactory, static_cast<size_t>(ViewKind::Count)> factories_{};
     std::array<QMdiSubWindow*, static_cast<size_t>(ViewKind::Count)> frames_{};
     std::array<bool, static_cast<size_t>(ViewKind::Count)> maximise_{};
+    // Each child frame's last place while neither minimised nor maximised: what its placement stores.
+    std::array<QRect, static_cast<size_t>(ViewKind::Count)> normalRects_{};
     QTimer timer6_, timer7_, timer10_;
     QPointer<QWidget> helpWindow_;
     bool firstShow_ = true;

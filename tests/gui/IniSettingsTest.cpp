@@ -78,6 +78,9 @@ private slots:
             QVERIFY(station.Views().IsOpen(ViewKind::SkyView));
             QVERIFY(!station.Views().IsOpen(ViewKind::GpsInfo));
             QCOMPARE(frame.MdiArea()->subWindowList().size(), 2);
+            // The window that was on top at exit is on top again.
+            QCOMPARE(frame.MdiArea()->subWindowList(QMdiArea::StackingOrder).last(),
+                     frame.ChildFrame(ViewKind::SkyView));
         });
     }
 };

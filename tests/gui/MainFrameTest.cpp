@@ -9,10 +9,13 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "app/CommandIds.h"
 #include "GuiFixtures.h"
@@ -93,6 +96,8 @@ private slots:
     void secondOpenBringsWindowToTop();
     void windowsReopenFromOrderAndAreRecordedAtClose();
     void closingByHandClearsOpenSetting();
+    void minimisedChildKeepsItsNormalPlace();
+    void linesAfterCloseDoNotReachTheClosedLog();
     void toolbarDocksLeftWhenNarrow();
     void progressBarInStatusPane();
     void progressBarNeedsAStatusBar();
@@ -283,6 +288,52 @@ void MainFrameTest::closingByHandClearsOpenSetting() {
     QTRY_VERIFY(rig.frame->ChildFrame(ViewKind::NmeaTerminal) == nullptr);
     QVERIFY(!rig.settings.WindowOpen(ViewKind::NmeaTerminal));
     QVERIFY(!rig.station.Views().IsOpen(ViewKind::NmeaTerminal));
+}
+
+void MainFrameTest::minimisedChildKeepsItsNormalPlace() {
+    const QRect normal(20, 30, 300, 200);
+    gui::FramePlacement saved;
+    {
+        Rig rig;
+        rig.RegisterAllKinds();
+        rig.frame->show();
+        QMdiSubWindow* child = rig.frame->OpenChildWindow(ViewKind::NmeaTerminal);
+        child->setGeometry(normal);
+        child->showMinimized();
+        rig.frame->close();
+        saved = rig.settings.placements.at("NmeaWnd");
+    }
+    QCOMPARE(saved.showState, 2);
+    QCOMPARE(QRect(QPoint(saved.left, saved.top), QPoint(saved.right - 1, saved.bottom - 1)), normal);
+
+    Rig rig;
+    rig.RegisterAllKinds();
+    rig.settings.placements["NmeaWnd"] = saved;
+    rig.frame->show();
+    QMdiSubWindow* child = rig.frame->OpenChildWindow(ViewKind::NmeaTerminal);
+    QVERIFY(child->isMinimized());
+    child->showNormal();
+    QCOMPARE(child->geometry(), normal);
+}
+
+void MainFrameTest::linesAfterCloseDoNotReachTheClosedLog() {
+    // The ports stay open until the event loop has ended, so lines can still
+    // arrive after the logs were closed at exit.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("nmea.txt")).toStdString();
+    Rig rig;
+    rig.files.answers.push_back(path);
+    QCOMPARE(rig.station.OpenNmeaLog(), kLogNew);
+    rig.station.nmeaLogging = true;
+    rig.Feed(5, kEpoch);
+    rig.frame->close();
+    rig.Feed(5, kEpoch);
+    QVERIFY(rig.messages.shown.empty());
+    QVERIFY(!rig.station.nmeaLogging);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream logged;
+    logged << in.rdbuf();
+    QCOMPARE(logged.str(), std::string(kEpoch));
 }
 
 void MainFrameTest::toolbarDocksLeftWhenNarrow() {
