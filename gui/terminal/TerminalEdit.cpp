@@ -48,9 +48,9 @@ CTerminalEdit::CTerminalEdit(int controlId, QWidget* parent) : QPlainTextEdit(pa
     connect(&flushTimer_, &QTimer::timeout, this, &CTerminalEdit::Flush);
 }
 
-void CTerminalEdit::Append(std::string_view text) {
+void CTerminalEdit::Append(std::string_view text, bool interpretBackspaces) {
     if (text.empty()) return;
-    pending_.emplace_back(text);
+    pending_.push_back({std::string(text), interpretBackspaces});
     pendingBytes_ += text.size();
     if (pendingBytes_ > kMaxPending) {
         Flush();
@@ -66,8 +66,8 @@ void CTerminalEdit::Flush() {
     // then gets one edit for the lot.
     bool rewrite = false;
     std::string added;
-    for (const std::string& piece : pending_) {
-        const TerminalEdit edit = PlanTerminalAppend(shown_.size(), piece);
+    for (const Piece& piece : pending_) {
+        const TerminalEdit edit = PlanTerminalAppend(shown_.size(), piece.text, piece.interpretBackspaces);
         if (edit.dropFront != 0 || edit.replaceTail != 0) rewrite = true;
         ApplyTerminalEdit(shown_, edit);
         if (!rewrite) added += edit.insert;

@@ -24,8 +24,9 @@ public:
 
     explicit CTerminalEdit(int controlId, QWidget* parent = nullptr);
 
-    // Queues text for the next repaint interval.
-    void Append(std::string_view text);
+    // Queues text for the next repaint interval. Played-back text is taken
+    // without interpreting its backspaces.
+    void Append(std::string_view text, bool interpretBackspaces = true);
     // Applies what is queued now.
     void Flush();
     // "Clear buffer": drops the shown and the queued text.
@@ -45,7 +46,11 @@ protected:
 
 private:
     std::string shown_;
-    std::vector<std::string> pending_;
+    struct Piece {
+        std::string text;
+        bool interpretBackspaces;
+    };
+    std::vector<Piece> pending_;
     size_t pendingBytes_ = 0;
     QTimer flushTimer_;
     int points_ = 0;

@@ -122,6 +122,8 @@ private slots:
     void commandsReachTheSimulator();
     void playbackMatchesTheDecoder();
     void stopDuringPlaybackKeepsStampsAndRecordWaits();
+    void playedBackspacesAreShownAsTheyAre();
+    void collectorHandsOverTheStateWithoutWaitingForARedraw();
 };
 
 void TerminalTest::paneSwallowsTypedCharacters() {
@@ -562,6 +564,53 @@ void TerminalTest::stopDuringPlaybackKeepsStampsAndRecordWaits() {
     // Stop ends logging too.
     rig.frame->Action(ids::kStopRecordPlayer)->trigger();
     QVERIFY(!rig.station.nmeaLogging);
+}
+
+void TerminalTest::playedBackspacesAreShownAsTheyAre() {
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    QSignalSpy ended(&rig.suite->Playback(), &CPlaybackController::playbackEnded);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bs.nmea");
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        out << "$GPTXT,AB\b\bC\r\n";
+    }
+    rig.frame->Action(ids::kSpeedFast)->trigger();
+    rig.files.answers = {path.toStdString()};
+    rig.frame->Action(ids::kPlayNmea)->trigger();
+    QVERIFY(ended.wait(10000));
+    view->Pane()->Flush();
+    QCOMPARE(view->Pane()->Shown().substr(0, 14), std::string("$GPTXT,AB\b\bC\r\n"));
+}
+
+void TerminalTest::collectorHandsOverTheStateWithoutWaitingForARedraw() {
+    // At Slow the views repaint on every 7th GGA second only; the station's
+    // state (status bar, information window, trails, samples) must not wait for that.
+    CPlaybackCollector collector;
+    GpsState state{};
+    state.ggaSecond = 1;
+    collector.OnGgaSecondChanged(state);
+    CPlaybackCollector::Batch batch = collector.Take();
+    QVERIFY(batch.state && batch.state->ggaSecond == 1);
+    QVERIFY(!batch.redraw);
+    QCOMPARE(batch.ggaSecondChanges, 1u);
+
+    // One copy per hand-over: the first change after it.
+    for (int second : {2, 3}) {
+        state.ggaSecond = static_cast<uint8_t>(second);
+        collector.OnGgaSecondChanged(state);
+    }
+    batch = collector.Take();
+    QVERIFY(batch.state && batch.state->ggaSecond == 2);
+    QCOMPARE(batch.ggaSecondChanges, 2u);
+
+    state.ggaSecond = 4;
+    collector.OnRedrawViews(state);
+    batch = collector.Take();
+    QVERIFY(batch.state && batch.state->ggaSecond == 4);
+    QVERIFY(batch.redraw);
+    QVERIFY(!collector.Take().state);
 }
 
 int RunTerminalTests(int argc, char** argv) {
