@@ -86,6 +86,7 @@ CPlaybackController::CPlaybackController(CMainFrame& frame, IStationPorts& ports
     for (PlaybackSpeed s : {PlaybackSpeed::Fast, PlaybackSpeed::Medium, PlaybackSpeed::Slow, PlaybackSpeed::VerySlow}) {
         frame_.SetCommandHandler(PlaybackSpeedInfo(s).commandId, [this, s] { SetSpeed(s); });
     }
+    frame_.onRemoveProgress = [this] { RemoveProgress(); };
     // The player ends before the logs close at exit.
     frame_.AddShutdownHook([self = QPointer<CPlaybackController>(this)] {
         if (self != nullptr) self->player_.StopAndWait();
@@ -93,6 +94,7 @@ CPlaybackController::CPlaybackController(CMainFrame& frame, IStationPorts& ports
 }
 
 CPlaybackController::~CPlaybackController() {
+    frame_.onRemoveProgress = nullptr;
     timer_.stop();
     player_.StopAndWait();
 }

@@ -549,6 +549,10 @@ void TerminalTest::stopDuringPlaybackKeepsStampsAndRecordWaits() {
     QCOMPARE(rig.frame->StatusPanes()->PaneText(CStationStatusBar::kProgress), QStringLiteral("0%"));
     QCOMPARE(rig.frame->ChildFrame(ViewKind::NmeaTerminal)->windowTitle(),
              QStringLiteral("NMEA Terminal - ") + QString::fromStdString(sample));
+    // A connect takes the progress display away for the rest of the playback.
+    rig.frame->ConnectPorts();
+    QVERIFY(!rig.suite->Playback().Progress().Shown());
+    QVERIFY(!rig.station.nmeaOpen);
 
     // Record stops the player and starts logging once its end is shown; the window keeps running.
     QTemporaryDir dir;
