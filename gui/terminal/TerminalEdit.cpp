@@ -1,6 +1,7 @@
 #include "terminal/TerminalEdit.h"
 
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -120,6 +121,13 @@ void CTerminalEdit::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QPlainTextEdit::mousePressEvent(event);
+}
+
+QSize ChildFrameContentHint(const QWidget* content, QSize whole) {
+    const auto* frame = qobject_cast<const QMdiSubWindow*>(content->parentWidget());
+    if (frame == nullptr) return whole;
+    const QMargins m = frame->contentsMargins();
+    return whole - QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 void FillTerminalMenu(QMenu& menu, const TerminalMenuState& state, const TerminalMenuActions& actions) {

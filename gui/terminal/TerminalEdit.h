@@ -64,4 +64,8 @@ struct TerminalMenuActions {
 // Fills a terminal context menu in its fixed order with the given states.
 void FillTerminalMenu(QMenu& menu, const TerminalMenuState& state, const TerminalMenuActions& actions);
 
+// The size hint of a terminal frame's content that makes its whole child
+// window (title bar and borders included) `whole` in size.
+QSize ChildFrameContentHint(const QWidget* content, QSize whole);
+
 }  // namespace tarnwell::gui

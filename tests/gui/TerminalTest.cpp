@@ -203,6 +203,9 @@ void TerminalTest::nmeaWindowLayoutAndCaption() {
     auto* sub = rig.frame->ChildFrame(ViewKind::NmeaTerminal);
     QVERIFY(rig.settings.WindowOpen(ViewKind::NmeaTerminal));
     QCOMPARE(sub->windowTitle(), QStringLiteral("NMEA Terminal - COM5"));
+    // Sizes of the whole child window, as asked for.
+    QCOMPARE(sub->size(), QSize(550, 350));
+    QCOMPARE(sub->minimumSize(), QSize(200, 200));
     QCOMPARE(view->Key(20)->objectName(), QStringLiteral("1025"));
     QCOMPARE(view->Key(7)->text(), QStringLiteral("7"));
     {
@@ -222,6 +225,7 @@ void TerminalTest::nmeaWindowLayoutAndCaption() {
 
     rig.OpenOutput();
     QCOMPARE(rig.frame->ChildFrame(ViewKind::OutputTerminal)->windowTitle(), QStringLiteral("Output Terminal - COM6"));
+    QCOMPARE(rig.frame->ChildFrame(ViewKind::OutputTerminal)->size(), QSize(550, 300));
     {
         CDebug alone(*rig.suite, nullptr);
         alone.show();
