@@ -4,7 +4,7 @@
 
 namespace tarnwell {
 
-TerminalEdit PlanTerminalAppend(size_t shownLength, std::string_view text) {
+TerminalEdit PlanTerminalAppend(size_t shownLength, std::string_view text, bool interpretBackspaces) {
     TerminalEdit edit;
     size_t n = shownLength;
     if (n >= TerminalEdit::kTrimAt) {
@@ -17,7 +17,7 @@ TerminalEdit PlanTerminalAppend(size_t shownLength, std::string_view text) {
     std::string kept;
     kept.reserve(text.size());
     for (char c : text) {
-        if (c != '\b') {
+        if (c != '\b' || !interpretBackspaces) {
             kept.push_back(c);
         } else if (!kept.empty()) {
             kept.pop_back();

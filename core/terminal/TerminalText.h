@@ -18,8 +18,9 @@ struct TerminalEdit {
     std::string insert;      // what goes in their place
 };
 
-// Plans the append of `text` to a terminal currently showing `shownLength` characters.
-TerminalEdit PlanTerminalAppend(size_t shownLength, std::string_view text);
+// Plans the append of `text` to a terminal currently showing `shownLength`
+// characters. Played-back text keeps its backspaces as they are.
+TerminalEdit PlanTerminalAppend(size_t shownLength, std::string_view text, bool interpretBackspaces = true);
 
 // Applies a planned edit to a text held as a string.
 void ApplyTerminalEdit(std::string& shown, const TerminalEdit& edit);

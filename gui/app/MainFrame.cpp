@@ -320,6 +320,7 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 void CMainFrame::ConnectPorts() {
+    if (onRemoveProgress) onRemoveProgress();
     progress_->Clear();
     if (progress_->Bar() != nullptr) progress_->Bar()->hide();
     status_->SetPaneWidth(CStationStatusBar::kProgress, 100);

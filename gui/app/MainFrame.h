@@ -70,6 +70,8 @@ public:
     // Called at the end of UpdateCommandStates, for commands whose state
     // belongs to the windows and dialogs that plugged them in.
     std::function<void()> onCommandStates;
+    // Takes the playback's progress display away; ConnectPorts calls it.
+    std::function<void()> onRemoveProgress;
     // Stores a child window's placement, and its place in the window order if asked.
     void RecordChildFrame(ViewKind kind, bool addToOrder);
     void UpdateStatusTexts();

@@ -186,9 +186,12 @@ CNmeaFrm::CNmeaFrm(CTerminalSuite& suite, QWidget* parent)
     layout->addWidget(statusBar_);
 }
 
-void CNmeaFrm::showEvent(QShowEvent* event) {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setMinimumSize(200, 200);
-    QWidget::showEvent(event);
+bool CNmeaFrm::event(QEvent* event) {
+    // The minimum tracking size, set as soon as the view is in its frame.
+    if (event->type() == QEvent::ParentChange) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setMinimumSize(200, 200);
+    }
+    return QWidget::event(event);
 }
 
 void CNmeaFrm::closeEvent(QCloseEvent* event) {

@@ -70,10 +70,10 @@ class CNmeaFrm : public QWidget {
 public:
     CNmeaFrm(CTerminalSuite& suite, QWidget* parent = nullptr);
     CNmea* View() const { return view_; }
-    QSize sizeHint() const override { return {550, 350}; }
+    QSize sizeHint() const override { return ChildFrameContentHint(this, {550, 350}); }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -38,7 +38,7 @@ class CDebugFrm : public QWidget {
 public:
     CDebugFrm(CTerminalSuite& suite, QWidget* parent = nullptr);
     CDebug* View() const { return view_; }
-    QSize sizeHint() const override { return {550, 300}; }
+    QSize sizeHint() const override { return ChildFrameContentHint(this, {550, 300}); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -13,6 +13,7 @@
 #include "controls/ProgressBar.h"
 #include "app/StatusBar.h"
 #include "common/Text.h"
+#include "terminal/NmeaTerminalWindow.h"
 
 namespace tarnwell::gui {
 
@@ -20,6 +21,7 @@ CPlaybackCollector::Batch CPlaybackCollector::Take() {
     Batch taken;
     std::lock_guard<std::mutex> lock(mutex_);
     std::swap(taken, batch_);
+    stateWanted_ = true;
     return taken;
 }
 
@@ -34,14 +36,19 @@ void CPlaybackCollector::OnSentencePlayed(std::string_view sentence) {
     }
 }
 
-void CPlaybackCollector::OnGgaSecondChanged(const GpsState& /*state*/) {
+void CPlaybackCollector::OnGgaSecondChanged(const GpsState& state) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++batch_.ggaSecondChanges;
+    if (stateWanted_) {
+        stateWanted_ = false;
+        batch_.state = state;
+    }
 }
 
 void CPlaybackCollector::OnRedrawViews(const GpsState& state) {
     std::lock_guard<std::mutex> lock(mutex_);
     batch_.state = state;
+    batch_.redraw = true;
 }
 
 void CPlaybackCollector::OnProgressStep(int32_t step) {
@@ -79,6 +86,7 @@ CPlaybackController::CPlaybackController(CMainFrame& frame, IStationPorts& ports
     for (PlaybackSpeed s : {PlaybackSpeed::Fast, PlaybackSpeed::Medium, PlaybackSpeed::Slow, PlaybackSpeed::VerySlow}) {
         frame_.SetCommandHandler(PlaybackSpeedInfo(s).commandId, [this, s] { SetSpeed(s); });
     }
+    frame_.onRemoveProgress = [this] { RemoveProgress(); };
     // The player ends before the logs close at exit.
     frame_.AddShutdownHook([self = QPointer<CPlaybackController>(this)] {
         if (self != nullptr) self->player_.StopAndWait();
@@ -86,6 +94,7 @@ CPlaybackController::CPlaybackController(CMainFrame& frame, IStationPorts& ports
 }
 
 CPlaybackController::~CPlaybackController() {
+    frame_.onRemoveProgress = nullptr;
     timer_.stop();
     player_.StopAndWait();
 }
@@ -136,12 +145,14 @@ void CPlaybackController::Flush() {
     CPlaybackCollector::Batch batch = collector_.Take();
     player_.SetEchoEnabled(station_.Views().IsOpen(ViewKind::NmeaTerminal) && !station_.nmeaHold);
 
-    // Sentence by sentence, so the terminal's append rules see what they would have seen live.
+    // Sentence by sentence, so the terminal's append rules see what they would
+    // have seen live; played backspaces are shown, not interpreted.
+    auto* terminal = dynamic_cast<CNmea*>(station_.Views().Get(ViewKind::NmeaTerminal));
     std::string_view echo = batch.echo;
-    while (!echo.empty()) {
+    while (terminal != nullptr && !station_.nmeaHold && !echo.empty()) {
         const size_t lf = echo.find('\n');
         const size_t n = lf == std::string_view::npos ? echo.size() : lf + 1;
-        station_.AppendNmeaTerminalText(echo.substr(0, n));
+        terminal->Pane()->Append(echo.substr(0, n), false);
         echo.remove_prefix(n);
     }
     for (int32_t step : batch.steps) {
@@ -160,7 +171,7 @@ void CPlaybackController::Flush() {
             if (IStationView* v = views.Get(kind)) v->TakeSample();
         }
     }
-    if (batch.state) {
+    if (batch.redraw) {
         for (ViewKind kind : {ViewKind::SatSignal, ViewKind::SkyView, ViewKind::SurveyMap, ViewKind::SurveyAltitude,
                               ViewKind::SurveyStats}) {
             if (IStationView* v = views.Get(kind)) v->Redraw(false);

@@ -40,7 +40,11 @@ public:
     struct Batch {
         std::string echo;  // whole sentences, oldest dropped first
         std::vector<int32_t> steps;
-        std::optional<GpsState> state;  // the latest state the player reported
+        // The latest state the player reported: at its redraws, and at the first
+        // change of the GGA second after each hand-over, so the station's state
+        // (status bar, information window, trails, samples) keeps up at every speed.
+        std::optional<GpsState> state;
+        bool redraw = false;  // the views are due a repaint (thinned by the refresh divider)
         unsigned ggaSecondChanges = 0;
         std::string beginStamp, endStamp;
         bool stamps = false;
@@ -60,6 +64,7 @@ public:
 private:
     std::mutex mutex_;
     Batch batch_;
+    bool stateWanted_ = true;  // at most one copy of the state per hand-over
 };
 
 class CPlaybackController : public QObject, private IPlaybackHost {

@@ -1,6 +1,7 @@
 #include "terminal/TerminalEdit.h"
 
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -48,9 +49,9 @@ CTerminalEdit::CTerminalEdit(int controlId, QWidget* parent) : QPlainTextEdit(pa
     connect(&flushTimer_, &QTimer::timeout, this, &CTerminalEdit::Flush);
 }
 
-void CTerminalEdit::Append(std::string_view text) {
+void CTerminalEdit::Append(std::string_view text, bool interpretBackspaces) {
     if (text.empty()) return;
-    pending_.emplace_back(text);
+    pending_.push_back({std::string(text), interpretBackspaces});
     pendingBytes_ += text.size();
     if (pendingBytes_ > kMaxPending) {
         Flush();
@@ -66,8 +67,8 @@ void CTerminalEdit::Flush() {
     // then gets one edit for the lot.
     bool rewrite = false;
     std::string added;
-    for (const std::string& piece : pending_) {
-        const TerminalEdit edit = PlanTerminalAppend(shown_.size(), piece);
+    for (const Piece& piece : pending_) {
+        const TerminalEdit edit = PlanTerminalAppend(shown_.size(), piece.text, piece.interpretBackspaces);
         if (edit.dropFront != 0 || edit.replaceTail != 0) rewrite = true;
         ApplyTerminalEdit(shown_, edit);
         if (!rewrite) added += edit.insert;
@@ -120,6 +121,13 @@ void CTerminalEdit::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QPlainTextEdit::mousePressEvent(event);
+}
+
+QSize ChildFrameContentHint(const QWidget* content, QSize whole) {
+    const auto* frame = qobject_cast<const QMdiSubWindow*>(content->parentWidget());
+    if (frame == nullptr) return whole;
+    const QMargins m = frame->contentsMargins();
+    return whole - QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 void FillTerminalMenu(QMenu& menu, const TerminalMenuState& state, const TerminalMenuActions& actions) {

@@ -24,8 +24,9 @@ public:
 
     explicit CTerminalEdit(int controlId, QWidget* parent = nullptr);
 
-    // Queues text for the next repaint interval.
-    void Append(std::string_view text);
+    // Queues text for the next repaint interval. Played-back text is taken
+    // without interpreting its backspaces.
+    void Append(std::string_view text, bool interpretBackspaces = true);
     // Applies what is queued now.
     void Flush();
     // "Clear buffer": drops the shown and the queued text.
@@ -45,7 +46,11 @@ protected:
 
 private:
     std::string shown_;
-    std::vector<std::string> pending_;
+    struct Piece {
+        std::string text;
+        bool interpretBackspaces;
+    };
+    std::vector<Piece> pending_;
     size_t pendingBytes_ = 0;
     QTimer flushTimer_;
     int points_ = 0;
@@ -58,5 +63,9 @@ struct TerminalMenuActions {
 
 // Fills a terminal context menu in its fixed order with the given states.
 void FillTerminalMenu(QMenu& menu, const TerminalMenuState& state, const TerminalMenuActions& actions);
+
+// The size hint of a terminal frame's content that makes its whole child
+// window (title bar and borders included) `whole` in size.
+QSize ChildFrameContentHint(const QWidget* content, QSize whole);
 
 }  // namespace tarnwell::gui

@@ -122,6 +122,8 @@ private slots:
     void commandsReachTheSimulator();
     void playbackMatchesTheDecoder();
     void stopDuringPlaybackKeepsStampsAndRecordWaits();
+    void playedBackspacesAreShownAsTheyAre();
+    void collectorHandsOverTheStateWithoutWaitingForARedraw();
 };
 
 void TerminalTest::paneSwallowsTypedCharacters() {
@@ -201,6 +203,9 @@ void TerminalTest::nmeaWindowLayoutAndCaption() {
     auto* sub = rig.frame->ChildFrame(ViewKind::NmeaTerminal);
     QVERIFY(rig.settings.WindowOpen(ViewKind::NmeaTerminal));
     QCOMPARE(sub->windowTitle(), QStringLiteral("NMEA Terminal - COM5"));
+    // Sizes of the whole child window, as asked for.
+    QCOMPARE(sub->size(), QSize(550, 350));
+    QCOMPARE(sub->minimumSize(), QSize(200, 200));
     QCOMPARE(view->Key(20)->objectName(), QStringLiteral("1025"));
     QCOMPARE(view->Key(7)->text(), QStringLiteral("7"));
     {
@@ -220,6 +225,7 @@ void TerminalTest::nmeaWindowLayoutAndCaption() {
 
     rig.OpenOutput();
     QCOMPARE(rig.frame->ChildFrame(ViewKind::OutputTerminal)->windowTitle(), QStringLiteral("Output Terminal - COM6"));
+    QCOMPARE(rig.frame->ChildFrame(ViewKind::OutputTerminal)->size(), QSize(550, 300));
     {
         CDebug alone(*rig.suite, nullptr);
         alone.show();
@@ -547,6 +553,10 @@ void TerminalTest::stopDuringPlaybackKeepsStampsAndRecordWaits() {
     QCOMPARE(rig.frame->StatusPanes()->PaneText(CStationStatusBar::kProgress), QStringLiteral("0%"));
     QCOMPARE(rig.frame->ChildFrame(ViewKind::NmeaTerminal)->windowTitle(),
              QStringLiteral("NMEA Terminal - ") + QString::fromStdString(sample));
+    // A connect takes the progress display away for the rest of the playback.
+    rig.frame->ConnectPorts();
+    QVERIFY(!rig.suite->Playback().Progress().Shown());
+    QVERIFY(!rig.station.nmeaOpen);
 
     // Record stops the player and starts logging once its end is shown; the window keeps running.
     QTemporaryDir dir;
@@ -562,6 +572,53 @@ void TerminalTest::stopDuringPlaybackKeepsStampsAndRecordWaits() {
     // Stop ends logging too.
     rig.frame->Action(ids::kStopRecordPlayer)->trigger();
     QVERIFY(!rig.station.nmeaLogging);
+}
+
+void TerminalTest::playedBackspacesAreShownAsTheyAre() {
+    Rig rig;
+    CNmea* view = rig.OpenNmea();
+    QSignalSpy ended(&rig.suite->Playback(), &CPlaybackController::playbackEnded);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bs.nmea");
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        out << "$GPTXT,AB\b\bC\r\n";
+    }
+    rig.frame->Action(ids::kSpeedFast)->trigger();
+    rig.files.answers = {path.toStdString()};
+    rig.frame->Action(ids::kPlayNmea)->trigger();
+    QVERIFY(ended.wait(10000));
+    view->Pane()->Flush();
+    QCOMPARE(view->Pane()->Shown().substr(0, 14), std::string("$GPTXT,AB\b\bC\r\n"));
+}
+
+void TerminalTest::collectorHandsOverTheStateWithoutWaitingForARedraw() {
+    // At Slow the views repaint on every 7th GGA second only; the station's
+    // state (status bar, information window, trails, samples) must not wait for that.
+    CPlaybackCollector collector;
+    GpsState state{};
+    state.ggaSecond = 1;
+    collector.OnGgaSecondChanged(state);
+    CPlaybackCollector::Batch batch = collector.Take();
+    QVERIFY(batch.state && batch.state->ggaSecond == 1);
+    QVERIFY(!batch.redraw);
+    QCOMPARE(batch.ggaSecondChanges, 1u);
+
+    // One copy per hand-over: the first change after it.
+    for (int second : {2, 3}) {
+        state.ggaSecond = static_cast<uint8_t>(second);
+        collector.OnGgaSecondChanged(state);
+    }
+    batch = collector.Take();
+    QVERIFY(batch.state && batch.state->ggaSecond == 2);
+    QCOMPARE(batch.ggaSecondChanges, 2u);
+
+    state.ggaSecond = 4;
+    collector.OnRedrawViews(state);
+    batch = collector.Take();
+    QVERIFY(batch.state && batch.state->ggaSecond == 4);
+    QVERIFY(batch.redraw);
+    QVERIFY(!collector.Take().state);
 }
 
 int RunTerminalTests(int argc, char** argv) {

@@ -37,6 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AppendCase{"empty_text_changes_nothing", "abc", "", "abc"}),
     [](const testing::TestParamInfo<AppendCase>& p) { return std::string(p.param.name); });
 
+TEST(TerminalAppend, PlayedTextKeepsItsBackspaces) {
+    std::string shown = "ab";
+    ApplyTerminalEdit(shown, PlanTerminalAppend(shown.size(), "\bX\b\n\r", false));
+    EXPECT_EQ(shown, "ab\bX\b\r\n");
+}
+
 TEST(TerminalAppendTrim, FullTerminalLosesItsFirst4097CharactersFirst) {
     std::string shown(TerminalEdit::kTrimAt, 'a');
     shown[TerminalEdit::kTrimCount] = 'K';  // first character that survives
