@@ -11,58 +11,17 @@
 #include <sstream>
 
 #include "app/StatusTexts.h"
+#include "common/StationFakes.h"
 
 namespace tarnwell {
 namespace {
 
+using test::FakePorts;
+using test::ScriptedFiles;
+using test::ScriptedMessages;
+
 constexpr const char* kGga = "$GPGGA,132008.00,4804.4024,N,01139.0064,E,1,07,0.9,520.3,M,47.0,M,,*6F\r\n";
 constexpr const char* kGgaNoFix = "$GPGGA,132000.00,,,,,0,00,,,M,,M,,*48\r\n";
-
-struct FakePorts : IStationPorts {
-    std::vector<std::string> calls;
-    bool openSucceeds = true;
-    bool severe = false;
-    bool OpenDevice(PortRole role, int32_t number, int32_t baud) override {
-        calls.push_back(Name(role) + " open " + std::to_string(number) + " " + std::to_string(baud));
-        return openSucceeds;
-    }
-    bool StartReader(PortRole role) override {
-        calls.push_back(Name(role) + " start");
-        return true;
-    }
-    void CloseDevice(PortRole role) override { calls.push_back(Name(role) + " close"); }
-    bool PortExists(int32_t) override { return true; }
-    bool SevereReadError() const override { return severe; }
-    void ClearSevereReadError() override { severe = false; }
-    static std::string Name(PortRole r) { return r == PortRole::Nmea ? "nmea" : "output"; }
-};
-
-struct ScriptedMessages : IMessageBox {
-    std::deque<MsgAnswer> answers;
-    std::vector<std::string> shown;
-    MsgAnswer Show(const std::string& text, const std::string& caption, MsgIcon, MsgButtons) override {
-        shown.push_back(caption + ": " + text);
-        if (answers.empty()) return MsgAnswer::Ok;
-        MsgAnswer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
-struct ScriptedFiles : IFileChooser {
-    std::deque<std::optional<std::string>> answers;
-    int asked = 0;
-    std::optional<std::string> SaveFileName(const std::string&, const std::string&) override {
-        ++asked;
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::optional<std::string> OpenFileName(const std::string& f, const std::string& e) override {
-        return SaveFileName(f, e);
-    }
-};
 
 struct RecordingView : IStationView {
     std::vector<std::string> events;
