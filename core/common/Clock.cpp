@@ -18,20 +18,6 @@ CivilTime FromTm(const std::tm& t, int ms) {
     return c;
 }
 
-CivilTime Read(bool local) {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-    const auto ms = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm t{};
-#if defined(_WIN32)
-    local ? localtime_s(&t, &secs) : gmtime_s(&t, &secs);
-#else
-    local ? localtime_r(&secs, &t) : gmtime_r(&secs, &t);
-#endif
-    return FromTm(t, ms);
-}
-
 }  // namespace
 
 CivilTime CivilTimeAt(int64_t epochSeconds, bool local) {
@@ -44,6 +30,18 @@ CivilTime CivilTimeAt(int64_t epochSeconds, bool local) {
 #endif
     return FromTm(t, 0);
 }
+
+namespace {
+
+CivilTime Read(bool local) {
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();
+    CivilTime c = CivilTimeAt(ms / 1000, local);
+    c.millisecond = static_cast<int>(ms % 1000);
+    return c;
+}
+
+}  // namespace
 
 int64_t SystemClock::Now() const {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())

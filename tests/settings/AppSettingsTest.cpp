@@ -13,15 +13,11 @@
 namespace tarnwell {
 namespace {
 
+using test::FromText;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-CProfileFile FromText(const std::string& text) {
-    CProfileFile profile("unused");
-    profile.Parse(text);
-    return profile;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

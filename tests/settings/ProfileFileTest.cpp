@@ -17,15 +17,11 @@
 namespace tarnwell {
 namespace {
 
+using test::FromText;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-CProfileFile FromText(const std::string& text) {
-    CProfileFile profile("unused");
-    profile.Parse(text);
-    return profile;
-}
 
 struct GetCase {
     const char* name;

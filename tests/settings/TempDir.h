@@ -1,5 +1,6 @@
 #pragma once
-// A scratch directory per test, removed with everything in it afterwards.
+// A scratch directory per test, removed with everything in it afterwards, and
+// small file and profile helpers of the settings tests.
 
 #include <stdlib.h>
 
@@ -7,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "settings/ProfileFile.h"
 
 namespace tarnwell::test {
 
@@ -41,6 +44,13 @@ inline std::string ReadFile(const std::string& path) {
 
 inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// A profile parsed from text, with no file behind it.
+inline CProfileFile FromText(const std::string& text) {
+    CProfileFile profile("unused");
+    profile.Parse(text);
+    return profile;
 }
 
 }  // namespace tarnwell::test
