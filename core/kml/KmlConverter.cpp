@@ -1,16 +1,18 @@
 #include "kml/KmlConverter.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 
+#include "common/SystemError.h"
 #include "kml/KmlDocument.h"
 #include "nmea/Receiver.h"
 
@@ -18,7 +20,6 @@ namespace tarnwell {
 namespace {
 
 constexpr size_t kFlushAt = size_t{1} << 20;
-constexpr size_t kStopCheckEvery = size_t{4} << 20;  // also how often read input is let go
 
 class Fd {
 public:
@@ -56,131 +57,103 @@ bool WriteAll(int fd, const char* data, size_t size) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
         data += n;
         size -= static_cast<size_t>(n);
     }
     return true;
 }
 
-// The whole input as one text, up to its first NUL. Regular files are mapped,
-// anything else (a pipe, a device) is read into memory. The NUL is looked for
-// a window at a time just ahead of the scan, and pages behind the scan are let
-// go, so a long file never becomes resident all at once.
+// The input, read front to back in pieces with plain reads. The text ends at
+// the first NUL. Reading rather than mapping keeps a file that another program
+// shortens meanwhile harmless: the reads just end early, which is noticed by
+// comparing with the size the file had when it was opened.
 class InputText {
 public:
-    InputText() = default;
-    ~InputText() { Unmap(); }
-    InputText(const InputText&) = delete;
-    InputText& operator=(const InputText&) = delete;
+    static constexpr size_t kPiece = size_t{1} << 20;
 
     bool Open(const std::string& path) {
-        Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd.Valid()) return false;
+        path_ = path;
+        fd_ = Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd_.Valid()) return false;
         struct stat st {};
-        if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+        if (::fstat(fd_.Get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
         dev_ = st.st_dev;
         ino_ = st.st_ino;
-        if (S_ISREG(st.st_mode) && st.st_size > 0) {
-            const auto size = static_cast<size_t>(st.st_size);
-            void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
-            if (map != MAP_FAILED) {
-                ::madvise(map, size, MADV_SEQUENTIAL);
-                map_ = map;
-                mapSize_ = size;
-                SetBytes(static_cast<const char*>(map), size);
-                return true;
-            }
-        }
-        if (!ReadAll(fd.Get())) return false;
-        SetBytes(copy_.data(), copy_.size());
+        if (S_ISREG(st.st_mode)) expected_ = static_cast<uint64_t>(st.st_size);
+        piece_.reset(new char[kPiece]);
         return true;
     }
 
     bool SameFileAs(const struct stat& st) const { return st.st_dev == dev_ && st.st_ino == ino_; }
 
-    // Detaches the text from the file, before the file is truncated under it.
+    // Reads the whole file now, before the output truncates it under us.
     void TakeCopy() {
-        if (map_ == nullptr) return;
-        copy_.assign(data_, size_);
-        Unmap();
-        SetBytes(copy_.data(), copy_.size());
+        std::string all;
+        while (const size_t n = ReadFile(piece_.get(), kPiece)) all.append(piece_.get(), n);
+        copy_ = std::move(all);
+        fromCopy_ = true;
     }
 
-    const char* Begin() const { return data_; }
-
-    // The first `c` at or after `from` in the text, or nullptr.
-    const char* Find(const char* from, char c) {
-        for (;;) {
-            const void* hit = std::memchr(from, c, static_cast<size_t>(checked_ - from));
-            if (hit != nullptr) return static_cast<const char*>(hit);
-            if (checked_ == end_) return nullptr;
-            from = checked_;
-            CheckFurther();
+    // The next piece of the text; empty at its end (then Error() says whether
+    // that end came too early).
+    std::string_view Next() {
+        if (ended_) return {};
+        size_t n = 0;
+        const char* data = piece_.get();
+        if (fromCopy_) {
+            n = std::min(kPiece, copy_.size() - copyAt_);
+            data = copy_.data() + copyAt_;
+            copyAt_ += n;
+        } else {
+            n = ReadFile(piece_.get(), kPiece);
         }
+        if (n == 0) {
+            ended_ = true;
+            return {};
+        }
+        if (const void* nul = std::memchr(data, '\0', n)) {
+            ended_ = true;  // the text ends here; the rest is never looked at
+            n = static_cast<size_t>(static_cast<const char*>(nul) - data);
+        }
+        return {data, n};
     }
 
-    // The text before `offset` will not be read again (its pages stay in the page cache).
-    void Consumed(size_t offset) {
-        if (map_ == nullptr) return;
-        const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        const size_t length = offset / page * page;
-        if (length > released_) {
-            ::madvise(static_cast<char*>(map_) + released_, length - released_, MADV_DONTNEED);
-            released_ = length;
-        }
-    }
+    // Why the text could not be read to its end; empty when it was.
+    const std::string& Error() const { return error_; }
 
 private:
-    static constexpr size_t kWindow = size_t{1} << 20;
-
-    void SetBytes(const char* data, size_t size) {
-        data_ = data;
-        size_ = size;
-        checked_ = data;
-        end_ = size == 0 ? data : nullptr;  // unknown until the NUL or the last byte is reached
-    }
-
-    void CheckFurther() {
-        const size_t left = size_ - static_cast<size_t>(checked_ - data_);
-        const size_t window = left < kWindow ? left : kWindow;
-        const void* nul = std::memchr(checked_, '\0', window);
-        if (nul != nullptr) {
-            checked_ = end_ = static_cast<const char*>(nul);
-        } else {
-            checked_ += window;
-            if (window == left) end_ = checked_;
-        }
-    }
-
-    bool ReadAll(int fd) {
-        char chunk[65536];
+    size_t ReadFile(char* into, size_t size) {
+        if (!error_.empty()) return 0;
         for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return false;
+            const ssize_t n = ::read(fd_.Get(), into, size);
+            if (n > 0) {
+                read_ += static_cast<uint64_t>(n);
+                return static_cast<size_t>(n);
             }
-            if (n == 0) return true;
-            copy_.append(chunk, static_cast<size_t>(n));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error_ = SystemErrorText(errno);
+            } else if (read_ < expected_) {
+                error_ = "the file became shorter while it was read";
+            }
+            return 0;
         }
     }
 
-    void Unmap() {
-        if (map_ != nullptr) ::munmap(map_, mapSize_);
-        map_ = nullptr;
-        mapSize_ = 0;
-        released_ = 0;
-    }
-
-    void* map_ = nullptr;
-    size_t mapSize_ = 0;
-    size_t released_ = 0;
+    std::string path_;
+    Fd fd_;
+    std::unique_ptr<char[]> piece_;
     std::string copy_;
-    const char* data_ = nullptr;
-    size_t size_ = 0;
-    const char* checked_ = nullptr;  // no NUL before this
-    const char* end_ = nullptr;      // the end of the text, once known
+    size_t copyAt_ = 0;
+    bool fromCopy_ = false;
+    bool ended_ = false;
+    uint64_t expected_ = 0;  // the size at opening, for regular files
+    uint64_t read_ = 0;
+    std::string error_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
 };
@@ -196,15 +169,17 @@ public:
         if (buffer.size() >= kFlushAt) Flush();
     }
     void Flush() {
-        if (ok_ && !WriteAll(fd_, buffer.data(), buffer.size())) ok_ = false;
+        if (ok_ && !WriteAll(fd_, buffer.data(), buffer.size())) Fail();
         buffer.clear();
     }
     // Appends everything `from` holds (after flushing what is buffered).
     void Append(int from) {
         Flush();
-        if (ok_ && !CopyFile(from)) ok_ = false;
+        if (ok_ && !CopyFile(from)) Fail();
     }
     bool Ok() const { return ok_; }
+    // The system's reason for the first failure.
+    const std::string& Error() const { return error_; }
 
 private:
     bool CopyFile(int from) {
@@ -219,6 +194,7 @@ private:
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
+            if (n == 0) errno = EIO;
             if (n == 0 || errno == ENOSPC || errno == EIO || errno == EDQUOT || errno == EFBIG) return false;
             break;
         }
@@ -226,14 +202,21 @@ private:
         while (left > 0) {
             const ssize_t n = ::read(from, chunk, left < sizeof chunk ? left : sizeof chunk);
             if (n < 0 && errno == EINTR) continue;
+            if (n == 0) errno = EIO;
             if (n <= 0 || !WriteAll(fd_, chunk, static_cast<size_t>(n))) return false;
             left -= static_cast<size_t>(n);
         }
         return true;
     }
 
+    void Fail() {
+        ok_ = false;
+        error_ = SystemErrorText(errno);
+    }
+
     int fd_;
     bool ok_ = true;
+    std::string error_;
 };
 
 // An unnamed scratch file beside the output (same file system, so the final
@@ -284,42 +267,58 @@ ScanResult Scan(InputText& input, const KmlJob& job, CReceiver& rx, Sink& track,
     std::string coordinates;
     uint64_t tickIndex = 0;
 
-    const char* p = input.Begin();
-    size_t nextStopCheck = 0;  // looked at after the first sentence, then every few megabytes
-    for (;;) {
-        const char* dollar = input.Find(p, '$');
-        if (dollar == nullptr) break;
-        const char* lf = input.Find(dollar, '\n');
-        if (lf == nullptr) break;  // the last sentence has no line feed: it is not taken
-        rx.parser.FeedBytes(dollar, static_cast<size_t>(lf - dollar));
-        p = lf;
-
-        if (s.ggaCount != pointCount) {
-            pointCount = s.ggaCount;
-            result.anyPoint = true;
-            time.clear();
-            kml::AppendTimeText(time, s.utcHour, s.utcMinute, s.utcSecond);
-            if (time != previousTime) {
-                coordinates.clear();
-                kml::AppendCoordinates(coordinates, s.longitude, s.latitude, s.altitude);
-                kml::AppendTrackPoint(track.buffer, coordinates);
-                kml::AppendTick(ticks.buffer, tickIndex++, time, s.fixType, coordinates, job.altitudeMode);
-                track.FlushIfFull();
-                ticks.FlushIfFull();
-            }
-            std::swap(time, previousTime);
+    // A sentence may run over the end of a piece. Its bytes are fed as they
+    // come, which frames them exactly as in one go; should the text end before
+    // its line feed, the sentence must not count, so the state from before it
+    // is put back.
+    bool inSentence = false;
+    bool saved = false;
+    GpsState before;
+    const auto endSentence = [&] {
+        inSentence = false;
+        saved = false;
+        if (s.ggaCount == pointCount) return;
+        pointCount = s.ggaCount;
+        result.anyPoint = true;
+        time.clear();
+        kml::AppendTimeText(time, s.utcHour, s.utcMinute, s.utcSecond);
+        if (time != previousTime) {
+            coordinates.clear();
+            kml::AppendCoordinates(coordinates, s.longitude, s.latitude, s.altitude);
+            kml::AppendTrackPoint(track.buffer, coordinates);
+            kml::AppendTick(ticks.buffer, tickIndex++, time, s.fixType, coordinates, job.altitudeMode);
+            track.FlushIfFull();
+            ticks.FlushIfFull();
         }
+        std::swap(time, previousTime);
+    };
 
-        const auto offset = static_cast<size_t>(p - input.Begin());
-        if (offset >= nextStopCheck) {
-            if (stop.stop_requested()) {
-                result.end = ScanEnd::Stopped;
-                return result;
+    for (std::string_view piece = input.Next(); !piece.empty(); piece = input.Next()) {
+        const char* p = piece.data();
+        const char* const end = p + piece.size();
+        while (p < end) {
+            if (!inSentence) {
+                const void* dollar = std::memchr(p, '$', static_cast<size_t>(end - p));
+                if (dollar == nullptr) break;
+                p = static_cast<const char*>(dollar);
+                inSentence = true;
             }
-            input.Consumed(offset);
-            nextStopCheck = offset + kStopCheckEvery;
+            const void* hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            const char* lf = hit != nullptr ? static_cast<const char*>(hit) : end;
+            if (hit == nullptr && !saved) {
+                before = s;
+                saved = true;
+            }
+            rx.parser.FeedBytes(p, static_cast<size_t>(lf - p));
+            p = lf;  // the search for the next "$" starts at the line feed
+            if (hit != nullptr) endSentence();
+        }
+        if (stop.stop_requested()) {
+            result.end = ScanEnd::Stopped;
+            return result;
         }
     }
+    if (saved) rx.state = before;  // the last sentence has no line feed: it is not taken
     track.Flush();
     ticks.Flush();
     return result;
@@ -351,17 +350,26 @@ KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop) {
         return Outcome(status, std::move(message));
     };
 
+    const auto writeFailed = [&](const std::string& reason) {
+        return fail(KmlStatus::WriteFailed, "Cannot write output file: " + reason);
+    };
     const Fd trackFile = OpenScratch(job.outputPath);
+    if (!trackFile.Valid()) return writeFailed(SystemErrorText(errno));
     const Fd ticksFile = OpenScratch(job.outputPath);
-    if (!trackFile.Valid() || !ticksFile.Valid()) return fail(KmlStatus::WriteFailed, "Cannot write output file");
+    if (!ticksFile.Valid()) return writeFailed(SystemErrorText(errno));
 
     CReceiver rx;  // a fresh, reset state of our own
     Sink track(trackFile.Get());
     Sink ticks(ticksFile.Get());
     const ScanResult scan = Scan(input, job, rx, track, ticks, stop);
     if (scan.end == ScanEnd::Stopped) return fail(KmlStatus::Cancelled, {});
+    // A document from part of the input would pass for the whole recording.
+    if (!input.Error().empty()) {
+        return fail(KmlStatus::ReadFailed, "Cannot read '" + job.inputPath + "': " + input.Error());
+    }
     if (!scan.anyPoint) return Outcome(KmlStatus::NothingDecoded, "Failed converting KML file");
-    if (!track.Ok() || !ticks.Ok()) return fail(KmlStatus::WriteFailed, "Cannot write output file");
+    if (!track.Ok()) return writeFailed(track.Error());
+    if (!ticks.Ok()) return writeFailed(ticks.Error());
 
     Sink document(out.Get());
     const std::string name = job.outputFileName.empty() ? FileNamePart(job.outputPath) : job.outputFileName;
@@ -371,8 +379,8 @@ KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop) {
     document.Append(ticksFile.Get());
     kml::AppendTail(document.buffer);
     document.Flush();
-    if (!document.Ok()) return fail(KmlStatus::WriteFailed, "Cannot write output file");
-    if (!out.Close()) return Outcome(KmlStatus::WriteFailed, "Cannot write output file");
+    if (!document.Ok()) return writeFailed(document.Error());
+    if (!out.Close()) return Outcome(KmlStatus::WriteFailed, "Cannot write output file: " + SystemErrorText(errno));
     return Outcome(KmlStatus::Written);
 }
 

@@ -5,8 +5,9 @@
 //
 // The conversion decodes with a receiver of its own, so it never touches the
 // live receiver state and may run on any thread, several at a time. It keeps
-// memory bounded whatever the file's size: the input is mapped, and the track
-// and ticks go to scratch files until the view (the final position) is known.
+// memory bounded whatever the file's size: the input is read a piece at a
+// time, and the track and ticks go to scratch files until the view (the final
+// position) is known.
 
 #include <stop_token>
 #include <string>
@@ -22,6 +23,8 @@ enum class KmlStatus {
     OutputNotCreated,  // the output could not be created
     NothingDecoded,    // no GGA sentence; the output is left empty
     WriteFailed,       // the output or a scratch file could not be written completely; the output is emptied
+    ReadFailed,        // the input could not be read to its end (a read error, or it was shortened meanwhile);
+                       // the output is emptied
     Cancelled,         // stop was requested; the output is emptied
 };
 

@@ -36,8 +36,9 @@ struct Loaded {
     std::string error;
 };
 
-// Reads the file's `size` bytes (fewer if it shrank meanwhile), stopping early
-// after a NUL byte, where the playback text ends anyway.
+// Reads the file's `size` bytes, stopping early after a NUL byte, where the
+// playback text ends anyway. A file shortened meanwhile gives what is left and
+// says so.
 Loaded ReadAll(int fd, uint64_t size, const std::atomic<bool>& keepGoing) {
     Loaded out;
     const auto capacity = static_cast<size_t>(size);
@@ -50,7 +51,10 @@ Loaded ReadAll(int fd, uint64_t size, const std::atomic<bool>& keepGoing) {
             out.error = std::strerror(errno);
             break;
         }
-        if (n == 0) break;
+        if (n == 0) {
+            out.error = "the file became shorter while it was read";
+            break;
+        }
         const bool nul = std::memchr(out.data.get() + out.length, '\0', static_cast<size_t>(n)) != nullptr;
         out.length += static_cast<size_t>(n);
         if (nul) break;

@@ -66,7 +66,7 @@ TEST(KmlCli, FailuresGiveTheMessagesAndExitOne) {
 
     const CliResult full = RunCli("kml " + kData + "small.nmea /dev/full");
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_EQ(full.err, "Cannot write output file\n");
+    EXPECT_EQ(full.err, "Cannot write output file: No space left on device\n");
 }
 
 // --open asks the desktop's opener, found on PATH; a stand-in records what it is given.

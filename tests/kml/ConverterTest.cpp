@@ -137,7 +137,7 @@ TEST(KmlConverter, OutputFailures) {
     o = ConvertNmeaFileToKml(MakeKmlJob(s));
     EXPECT_EQ(o.status, KmlStatus::WriteFailed);
     EXPECT_EQ(o.result, 0);
-    EXPECT_EQ(o.message, "Cannot write output file");
+    EXPECT_EQ(o.message, "Cannot write output file: No space left on device");
 }
 
 TEST(KmlConverter, DocumentNameIsValidXmlText) {

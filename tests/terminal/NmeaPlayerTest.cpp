@@ -432,5 +432,49 @@ TEST(Player, EchoCanBeSwitchedOff) {
     EXPECT_EQ(p.sink.stamps.size(), 2u);  // the stamps are not echo
 }
 
+
+// The file changes between the open and the read: shortened, the playback plays
+// what is left and says why it ended early; removed, it plays all of it.
+TEST(Player, ARecordingShortenedOrRemovedWhileItLoadsEndsWithAMessage) {
+    struct Case {
+        const char* name;
+        bool truncate;
+        uint64_t sentences;
+        const char* error;
+    } cases[] = {
+        {"shortened", true, 5, "the file became shorter while it was read"},
+        {"removed", false, 15, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Epochs(1, 3);
+        const std::string path = WriteTemp("play-shrink.nmea", text);
+        struct Shrinker : IPlaybackHost {
+            std::string path;
+            bool truncate = false;
+            size_t keep = 0;
+            void ResetMeasuredValues() override {
+                if (truncate) {
+                    EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(keep)), 0);
+                } else {
+                    EXPECT_EQ(::unlink(path.c_str()), 0);
+                }
+            }
+        } host;
+        host.path = path;
+        host.truncate = c.truncate;
+        host.keep = Epoch(1).size();
+        StampClock clock;
+        CNmeaPlayer player(clock);
+        player.SetSpeed(PlaybackSpeed::Fast);
+        Played p;
+        ASSERT_TRUE(player.Start(path, p.rx, p.sink, &host)) << c.name;
+        player.Join();
+        EXPECT_EQ(p.sink.ended, 1) << c.name;
+        EXPECT_EQ(p.sink.summary.sentences, c.sentences) << c.name;
+        EXPECT_EQ(p.sink.summary.readError, *c.error == '\0' ? "" : "Cannot read " + path + ": " + c.error)
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwell
