@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -11,6 +12,8 @@ namespace tarnwell {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+// unreadFrom_ when not a single line was read: the whole file is unread.
+constexpr uint64_t kWholeFile = UINT64_MAX;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -64,6 +67,32 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+// Appends the bytes of the file at `path` from `offset` on to `to`.
+bool CopyFrom(const std::string& path, uint64_t offset, int to) {
+    const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return false;
+    if (::lseek(from, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        const int error = errno;
+        ::close(from);
+        errno = error;
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || !WriteAll(to, std::string_view(buffer, static_cast<size_t>(n)))) {
+            const int error = errno;
+            ::close(from);
+            errno = error;
+            return false;
+        }
+    }
+    ::close(from);
+    return true;
+}
+
 std::string DirectoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -89,6 +118,7 @@ ProfileResult CProfileFile::Load() {
     Parse({});
     loadError_.clear();
     loaded_ = true;
+    unreadFrom_ = 0;
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return ProfileResult::Success();
@@ -97,8 +127,10 @@ ProfileResult CProfileFile::Load() {
     }
     std::string text;
     char buffer[8192];
+    bool more = false;  // the file goes on beyond the limit
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const size_t want = std::min(sizeof buffer, kLoadLimit + 1 - text.size());
+        const ssize_t n = ::read(fd, buffer, want);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -108,6 +140,22 @@ ProfileResult CProfileFile::Load() {
             return ProfileResult::Failure(ErrorText("Cannot read settings from", path_, error));
         }
         text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > kLoadLimit) {
+            more = true;
+            break;
+        }
+    }
+    if (more) {
+        // Whole lines only; the rest stays in the file for Save to copy.
+        const size_t lastBreak = text.rfind('\n', kLoadLimit - 1);
+        text.resize(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            unreadFrom_ = text.size();
+            unreadDev_ = st.st_dev;
+            unreadIno_ = st.st_ino;
+            if (unreadFrom_ == 0) unreadFrom_ = kWholeFile;
+        }
     }
     ::close(fd);
     Parse(text);
@@ -143,6 +191,10 @@ ProfileResult CProfileFile::Save() {
     };
     if (hadFile && ::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
     if (!WriteAll(fd, Serialize())) return fail(errno);
+    if (unreadFrom_ != 0 && hadFile && old.st_dev == unreadDev_ && old.st_ino == unreadIno_ &&
+        !CopyFrom(path_, unreadFrom_ == kWholeFile ? 0 : unreadFrom_, fd)) {
+        return fail(errno);
+    }
     if (::fsync(fd) != 0) return fail(errno);
     const int closed = ::close(fd);
     fd = -1;
@@ -156,7 +208,17 @@ ProfileResult CProfileFile::Save() {
         ::fsync(dir);
         ::close(dir);
     }
-    loaded_ = true;  // the file now holds exactly this profile
+    loaded_ = true;  // the file now holds exactly this profile (and what was not read)
+    if (unreadFrom_ != 0) {
+        // The unread part now follows the profile just written.
+        const std::string written = Serialize();
+        unreadFrom_ = written.empty() ? kWholeFile : written.size();
+        struct stat now {};
+        if (::stat(path_.c_str(), &now) == 0) {
+            unreadDev_ = now.st_dev;
+            unreadIno_ = now.st_ino;
+        }
+    }
     return ProfileResult::Success();
 }
 

@@ -4,6 +4,10 @@
 // them, so a file edited on either system reads the same; lines the program
 // does not know (other sections, keys, comments) are kept in their order.
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +31,12 @@ public:
     explicit CProfileFile(std::string path);
 
     const std::string& Path() const { return path_; }
+
+    // A settings file is a few kilobytes. Of a larger one (damaged, or not a
+    // settings file at all) only the lines within the first kLoadLimit bytes
+    // are read, so loading takes bounded time and memory; Save copies the rest
+    // back unread after them, so nothing in it is lost.
+    static constexpr size_t kLoadLimit = size_t{1} << 20;
 
     // Replaces the contents with the file's. A missing file is an empty profile
     // and no error. A file that exists but cannot be read leaves the profile
@@ -80,6 +90,9 @@ private:
     bool bom_ = false;           // the file read began with a UTF-8 byte-order mark
     std::string loadError_;      // why the existing file could not be read
     bool loaded_ = false;        // Load has run
+    uint64_t unreadFrom_ = 0;    // offset of the file's part beyond the load limit; 0: none
+    dev_t unreadDev_ = 0;        // the file that part is in
+    ino_t unreadIno_ = 0;
 };
 
 // Compares two names as the profile functions do: ASCII letters ignoring case.

@@ -186,6 +186,54 @@ TEST(ProfileFile, FailedSaveReportsTheFileAndKeepsTheOldOne) {
     }
 }
 
+// Files far larger than any settings file: damaged, binary, lines of megabytes,
+// no line break at all. What lies within the load limit is read, the rest is
+// not looked at (so loading stays bounded) and comes back unchanged after a save.
+TEST(ProfileFile, HugeFilesLoadTheirHeadAndKeepTheRest) {
+    std::string binary(size_t{3} << 20, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string megabyteLine = "y=" + std::string(size_t{2} << 20, 'z') + "\n[B]\nw=3\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<std::string> x;   // A/x as loaded
+        std::optional<std::string> w;   // B/w as loaded
+    } cases[] = {
+        {"binary after the settings", "[A]\nx=1\n[B]\nw=3\n" + binary, "1", "3"},
+        {"one line of megabytes", "[A]\nx=1\n" + megabyteLine, "1", std::nullopt},
+        {"no line break at all", "[A]x=1" + std::string(size_t{3} << 20, 'q'), std::nullopt, std::nullopt},
+        {"many small sections", [] {
+             std::string t = "[A]\nx=1\n";
+             while (t.size() < (size_t{3} << 20)) t += "[S]\n";
+             return t + "[B]\nw=3\n";
+         }(), "1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("VELK.INI");
+        WriteFile(path, c.text);
+        CProfileFile profile(path);
+        ASSERT_TRUE(profile.Load()) << c.name;
+        EXPECT_EQ(profile.Get("A", "x"), c.x) << c.name;
+        EXPECT_EQ(profile.Get("B", "w"), c.w) << c.name;
+        EXPECT_LE(profile.Serialize().size(), CProfileFile::kLoadLimit) << c.name;
+
+        // Cut after the last whole line within the limit.
+        const size_t lastBreak = c.text.rfind('\n', CProfileFile::kLoadLimit - 1);
+        const std::string rest = c.text.substr(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+        profile.Set("A", "x", "2");
+        ASSERT_TRUE(profile.Save()) << c.name;
+        EXPECT_TRUE(ReadFile(path) == profile.Serialize() + rest) << c.name;
+        profile.Set("A", "x", "3");  // a second save in the same run
+        ASSERT_TRUE(profile.Save()) << c.name;
+        EXPECT_TRUE(ReadFile(path) == profile.Serialize() + rest) << c.name;
+
+        CProfileFile again(path);
+        ASSERT_TRUE(again.Load()) << c.name;
+        EXPECT_EQ(again.Get("A", "x"), "3") << c.name;
+    }
+}
+
 TEST(ProfileFile, SaveIntoAMissingDirectoryFails) {
     TempDir dir;
     CProfileFile profile(dir.File("gone/VELK.INI"));
