@@ -163,8 +163,9 @@ void CStation::CloseOutputLog() {
 }
 
 void CStation::FlushLogs() {
-    if (!nmeaLog_.Flush()) LogFailed(nmeaLog_, nmeaLogging);
-    if (!outputLog_.Flush()) LogFailed(outputLog_, outputLogging);
+    // A log that failed was closed and has said so already.
+    if (nmeaLog_.IsOpen() && !nmeaLog_.Flush()) LogFailed(nmeaLog_, nmeaLogging);
+    if (outputLog_.IsOpen() && !outputLog_.Flush()) LogFailed(outputLog_, outputLogging);
 }
 
 void CStation::RefreshViews() {

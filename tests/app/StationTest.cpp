@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -249,19 +250,45 @@ TEST_F(StationTest, LogFileChoice) {
     EXPECT_NE(messages.shown[0].find("No such file or directory"), std::string::npos);
 }
 
+// A full disk under one log: that log says so once, with the system's reason,
+// and stops; the other log, decoding and the terminal go on.
 TEST_F(StationTest, LogThatLosesDataSaysSoOnceAndStops) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    files.answers.push_back("/dev/full");
-    messages.answers = {MsgAnswer::Yes};  // it exists: overwrite
-    ASSERT_EQ(station.OpenNmeaLog(), kLogOverwritten);
-    station.nmeaLogging = true;
-    for (int i = 0; i < 500; ++i) Feed(5, kGga);
-    station.CloseNmeaLog();
-    EXPECT_FALSE(station.nmeaLogging);
-    ASSERT_EQ(messages.shown.size(), 2u);  // the overwrite question, then one failure
-    EXPECT_NE(messages.shown[1].find("/dev/full"), std::string::npos);
-    EXPECT_NE(messages.shown[1].find("No space left on device"), std::string::npos);
-    EXPECT_EQ(receiver.state.sentenceCount, 500);  // decoding went on
+    const char* kOut = "output port line\r\n";
+    for (const bool fullIsNmea : {true, false}) {
+        CReceiver rx;
+        FakePorts p;
+        ScriptedMessages m;
+        ScriptedFiles f;
+        CStation st{rx, p, m, f};
+        st.live = PortValues{true, 5, 4800, true, 6, 38400};
+        st.ConnectPorts();
+        RecordingView terminal;
+        st.Views().Set(ViewKind::NmeaTerminal, &terminal);
+        const std::string good = (dir / (fullIsNmea ? "output.txt" : "nmea.txt")).string();
+        f.answers = {fullIsNmea ? "/dev/full" : good, fullIsNmea ? good : "/dev/full"};
+        m.answers = {MsgAnswer::Yes};  // /dev/full exists: overwrite
+        ASSERT_NE(st.OpenNmeaLog(), kLogCancelled);
+        ASSERT_NE(st.OpenOutputLog(), kLogCancelled);
+        st.nmeaLogging = st.outputLogging = true;
+        std::string nmeaSent, outSent;
+        for (int i = 0; i < 500; ++i) {
+            st.OnPortBytes(5, reinterpret_cast<const uint8_t*>(kGga), std::strlen(kGga));
+            st.OnPortBytes(6, reinterpret_cast<const uint8_t*>(kOut), std::strlen(kOut));
+            nmeaSent += kGga;
+            outSent += kOut;
+        }
+        st.FlushLogs();
+        st.CloseNmeaLog();
+        st.CloseOutputLog();
+        EXPECT_EQ(st.nmeaLogging, !fullIsNmea);
+        EXPECT_EQ(st.outputLogging, fullIsNmea);
+        ASSERT_EQ(m.shown.size(), 2u);  // the overwrite question, then one failure
+        EXPECT_EQ(m.shown[1], "Application Error: Writing the log file failed\n/dev/full\nNo space left on device\nLogging has stopped.");
+        EXPECT_EQ(rx.state.sentenceCount, 500);  // decoding went on
+        EXPECT_EQ(terminal.text, nmeaSent);
+        EXPECT_TRUE(ReadFile(good) == (fullIsNmea ? outSent : nmeaSent)) << fullIsNmea;
+    }
 }
 
 TEST_F(StationTest, TerminalCaptions) {
