@@ -14,16 +14,20 @@ int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
+int RunUnplugTests(int argc, char** argv);
+int UnplugChild(const char* spec);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (const char* child = std::getenv("TARNWELL_GUI_CHILD")) {
         if (std::strncmp(child, "severe:", 7) == 0) return SevereErrorChild(child + 7);
+        if (std::strncmp(child, "unplug:", 7) == 0) return UnplugChild(child + 7);
         return 2;
     }
     int failed = 0;
     failed += RunMainFrameTests(argc, argv);
     failed += RunSevereErrorTests(argc, argv);
+    failed += RunUnplugTests(argc, argv);
     failed += RunIniSettingsTests(argc, argv);
     failed += RunStartupTests(argc, argv);
     failed += RunSmokeTests(argc, argv);
