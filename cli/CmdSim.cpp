@@ -41,6 +41,8 @@ constexpr const char* kSimHelp =
     "  --no-pacing            with --stdout and --duration: no line-speed limit and\n"
     "                         no waiting, the simulated time runs as fast as it can\n"
     "  --duration S           stop after S seconds (default: run until interrupted)\n"
+    "  --copy FILE            also write every byte sent to FILE (what a reader\n"
+    "                         should have received, for checking recordings)\n"
     "\n"
     "The receiver:\n"
     "  --position LAT,LON[,ALT]\n"
@@ -104,6 +106,7 @@ struct Options {
     double duration = 0.0;
     bool utcGiven = false;
     bool verbose = false;
+    std::string copy;
 };
 
 bool ParseDouble(std::string_view text, double& value) {
@@ -187,7 +190,7 @@ int ParseOptions(Args args, Options& o) {
         static constexpr std::string_view kWithValue[] = {
             "--link", "--device", "--duration", "--position", "--baud", "--rate", "--seed", "--utc-start",
             "--time-scale", "--mask", "--noise", "--track", "--cold", "--warm", "--hot", "--fix-loss",
-            "--checksum-errors", "--truncate", "--garbage"};
+            "--checksum-errors", "--truncate", "--garbage", "--copy"};
         bool known = false;
         for (std::string_view k : kWithValue) known = known || a == k;
         if (!known) return Usage("unknown option '%.*s'", a);
@@ -195,7 +198,10 @@ int ParseOptions(Args args, Options& o) {
         const std::string_view v = args[++i];
         double d = 0.0;
         bool ok = true;
-        if (a == "--link") {
+        if (a == "--copy") {
+            o.copy = v;
+            ok = !v.empty();
+        } else if (a == "--link") {
             o.link = v;
             ok = !v.empty();
         } else if (a == "--device") {
@@ -350,6 +356,7 @@ struct Output {
     bool dropWhenFull = false;
     const char* name = "";
     CSimPty* pty = nullptr;  // for the unread-data check
+    int copyFd = -1;         // gets every byte written too
 };
 
 int RunPaced(CSimSession& session, const Output& out, double duration, int sigFd, bool verbose) {
@@ -379,6 +386,9 @@ int RunPaced(CSimSession& session, const Output& out, double duration, int sigFd
             if (chunk.empty()) break;
             const ssize_t n = ::write(out.fd, chunk.data(), chunk.size());
             if (n > 0) {
+                if (out.copyFd >= 0 && !WriteAll(out.copyFd, chunk.substr(0, static_cast<size_t>(n)))) {
+                    return WriteFailed("the copy file");
+                }
                 session.Sent(static_cast<size_t>(n));
                 continue;
             }
@@ -459,12 +469,22 @@ int RunSim(Args args) {
         return 2;
     }
 
+    int copyFd = -1;
+    if (!o.copy.empty()) {
+        copyFd = ::open(o.copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (copyFd < 0) {
+            std::fprintf(stderr, "tarnwell-cli sim: cannot create '%s': %s\n", o.copy.c_str(), std::strerror(errno));
+            ::close(sigFd);
+            return 2;
+        }
+    }
+
     int status = 0;
     if (o.toStdout) {
         if (!o.config.pacing) {
             status = RunUnpaced(session, o.duration, sigFd);
         } else {
-            status = RunPaced(session, {STDOUT_FILENO, false, false, "standard output", nullptr}, o.duration, sigFd,
+            status = RunPaced(session, {STDOUT_FILENO, false, false, "standard output", nullptr, copyFd}, o.duration, sigFd,
                               o.verbose);
         }
     } else if (!o.device.empty()) {
@@ -481,7 +501,7 @@ int RunSim(Args args) {
             ::close(sigFd);
             return 2;
         }
-        status = RunPaced(session, {fd, tty, true, o.device.c_str(), nullptr}, o.duration, sigFd, o.verbose);
+        status = RunPaced(session, {fd, tty, true, o.device.c_str(), nullptr, copyFd}, o.duration, sigFd, o.verbose);
         ::close(fd);
     } else {
         CSimPty pty;
@@ -498,9 +518,10 @@ int RunSim(Args args) {
         }
         std::printf("%s\n", pty.Path().c_str());
         std::fflush(stdout);
-        status = RunPaced(session, {pty.Master(), true, true, "the pseudo-terminal", &pty}, o.duration, sigFd, o.verbose);
+        status = RunPaced(session, {pty.Master(), true, true, "the pseudo-terminal", &pty, copyFd}, o.duration, sigFd, o.verbose);
     }
     ::close(sigFd);
+    if (copyFd >= 0 && ::close(copyFd) != 0 && status == 0) status = WriteFailed("the copy file");
 
     if (o.verbose) {
         const SimCounters& k = session.Counters();
