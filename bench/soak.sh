@@ -41,7 +41,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
 sim() {  # NAME SEED RATE
-  "$cli" sim --rate "$3" --baud 115200 --seed "$2" --link "$work/$1" --copy "$work/sent-$1.txt" \
+  "$cli" sim --rate "$3" --baud 115200 --seed "$2" --link "$work/link-$1" --copy "$work/sent-$1.txt" \
     >/dev/null 2>"$work/sim-$1.log" &
   pids+=($!)
 }
@@ -49,13 +49,13 @@ sim nmea 1 10
 sim output 2 1
 sim monitor 3 10
 for link in nmea output monitor; do
-  for _ in $(seq 100); do [ -e "$work/$link" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -e "$work/link-$link" ] && break; sleep 0.1; done
 done
 
 cat >"$work/station/VELK.INI" <<INI
 [Devices]
-COM1=$work/nmea
-COM2=$work/output
+COM1=$work/link-nmea
+COM2=$work/link-output
 
 [Port]
 NmeaConnect=True
@@ -65,7 +65,7 @@ DebugConnect=True
 DebugPort=2
 DebugBd=115200
 INI
-printf '[Devices]\nCOM3=%s\n' "$work/monitor" >"$work/monitor/VELK.INI"
+printf '[Devices]\nCOM3=%s\n' "$work/link-monitor" >"$work/monitor/VELK.INI"
 
 (cd "$work/station" && exec "$station_bin" "$work/recording.nmea" "$work/output-log.txt") 2>"$work/station.log" &
 station=$!

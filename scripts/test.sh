@@ -17,3 +17,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+
+# Every fuzz target for a short while on its corpus: a crash fails the run and
+# names the input (kept under fuzz/crashes/).
+./scripts/fuzz.sh all "${TARNWELL_FUZZ_SECONDS:-20}"
