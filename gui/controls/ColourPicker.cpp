@@ -343,6 +343,7 @@ void CColourPicker::OnPopupSelChange(uint32_t colour) {
 
 void CColourPicker::OnPopupSelEndOk(uint32_t colour) {
     active_ = false;
+    popup_ = nullptr;  // it closes and deletes itself; the next click opens a new one
     const uint32_t previous = Colour();
     SetColour(colour);
     emit closeUp(colour);
@@ -352,6 +353,7 @@ void CColourPicker::OnPopupSelEndOk(uint32_t colour) {
 
 void CColourPicker::OnPopupSelEndCancel(uint32_t colour) {
     active_ = false;
+    popup_ = nullptr;
     SetColour(colour);
     emit closeUp(colour);
     emit selEndCancel(colour);
