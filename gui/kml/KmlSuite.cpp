@@ -150,9 +150,10 @@ void CKmlSuite::ShowProgress(int percent) {
     CStationStatusBar* status = frame_.StatusPanes();
     CProgressBar& bar = frame_.ProgressBar();
     const QString text = QStringLiteral("KML %1%").arg(percent);
+    // Again at every step: connecting the ports meanwhile puts the pane back to its plain look.
+    status->SetPaneWidth(kPane, kShownPaneWidth);
+    status->PaneLabel(kPane)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     if (shownPercent_ < 0) {
-        status->SetPaneWidth(kPane, kShownPaneWidth);
-        status->PaneLabel(kPane)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         status->PaneLabel(kPane)->setToolTip(QString());
         if (cancel_ == nullptr) {
             cancel_ = new QToolButton(status);

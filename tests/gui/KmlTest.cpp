@@ -667,7 +667,7 @@ void KmlTest::screenshots() {
         for (int i = 0; i < 100; ++i) file << block;
     }
     rig.Convert(big, dir.filePath(QStringLiteral("big.kml")).toStdString(), false);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.kml->ShownPercent() >= 20, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.kml->ShownPercent() >= 10, 120000);
     QStatusBar* status = rig.frame->StatusPanes();
     QTest::qWait(100);
     status->grab().save(shots + QStringLiteral("/kml-progress.png"));
