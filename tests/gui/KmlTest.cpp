@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -463,8 +464,10 @@ void KmlTest::okWithAnEmptyPathConvertsNothing() {
 void KmlTest::dialogWritesWhatTheCliWrites() {
     Rig rig;
     QTemporaryDir dir;
-    const std::string out = dir.filePath(QStringLiteral("dialog.kml")).toStdString();
-    const std::string cliOut = dir.filePath(QStringLiteral("cli.kml")).toStdString();
+    // The same file name in two directories: the document is named after it.
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("dialog")) && QDir(dir.path()).mkpath(QStringLiteral("cli")));
+    const std::string out = dir.filePath(QStringLiteral("dialog/drive.kml")).toStdString();
+    const std::string cliOut = dir.filePath(QStringLiteral("cli/drive.kml")).toStdString();
     rig.fill = [&](CKmlSettingsDialog& d) {
         d.NmeaPath()->setText(QString::fromStdString(kData + "small.nmea"));
         d.KmlPath()->setText(QString::fromStdString(out));
@@ -485,7 +488,7 @@ void KmlTest::dialogWritesWhatTheCliWrites() {
     QCOMPARE(ended.at(0).at(0).toInt(), static_cast<int>(KmlStatus::Written));
     QVERIFY2(rig.messages.shown.empty(), rig.messages.shown.empty() ? "" : rig.messages.shown[0].c_str());
     QCOMPARE(rig.viewer.opened, std::vector<std::string>{out});
-    QVERIFY(rig.frame->StatusPanes()->PaneText(CStationStatusBar::kProgress).contains(QStringLiteral("dialog.kml")));
+    QVERIFY(rig.frame->StatusPanes()->PaneText(CStationStatusBar::kProgress).contains(QStringLiteral("drive.kml")));
 
     QProcess cli;
     cli.start(QStringLiteral(TARNWELL_CLI),
@@ -496,12 +499,9 @@ void KmlTest::dialogWritesWhatTheCliWrites() {
                QStringLiteral("--tilt=45"), QStringLiteral("--altitude-mode=absolute")});
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
-    // The CLI names the document after its file, like the dialog.
-    std::string expected = ReadWhole(cliOut);
-    const std::string cliName = "<name>cli.kml</name>";
-    QVERIFY(expected.find(cliName) != std::string::npos);
-    expected.replace(expected.find(cliName), cliName.size(), "<name>dialog.kml</name>");
-    QVERIFY(!expected.empty());
+    const std::string expected = ReadWhole(cliOut);
+    QVERIFY(expected.find("<name>drive.kml</name>") != std::string::npos);
+    QVERIFY(expected.find("<color>FF2068FF</color>") != std::string::npos);  // Orange for 2D, as aabbggrr
     QCOMPARE(ReadWhole(out), expected);
 }
 
