@@ -20,6 +20,7 @@ namespace tarnwell {
 namespace {
 
 constexpr size_t kFlushAt = size_t{1} << 20;
+constexpr uint64_t kPiecesPerProgress = 4;  // a report every few megabytes
 
 class Fd {
 public:
@@ -124,6 +125,10 @@ public:
 
     // Why the text could not be read to its end; empty when it was.
     const std::string& Error() const { return error_; }
+
+    // Bytes handed out so far, and the size the file had when it was opened.
+    uint64_t Scanned() const { return fromCopy_ ? copyAt_ : read_; }
+    uint64_t Size() const { return fromCopy_ ? copy_.size() : expected_; }
 
 private:
     size_t ReadFile(char* into, size_t size) {
@@ -241,7 +246,7 @@ std::string FileNamePart(const std::string& path) {
 KmlOutcome Outcome(KmlStatus status, std::string message = {}, MsgIcon icon = MsgIcon::None) {
     KmlOutcome o;
     o.status = status;
-    o.result = status == KmlStatus::Written || status == KmlStatus::InputMissing ? 1 : 0;
+    o.result = status == KmlStatus::Written ? 1 : 0;
     o.message = std::move(message);
     o.icon = icon;
     return o;
@@ -258,7 +263,7 @@ struct ScanResult {
 };
 
 ScanResult Scan(InputText& input, const KmlJob& job, CReceiver& rx, Sink& track, Sink& ticks,
-                const std::stop_token& stop) {
+                const std::stop_token& stop, const KmlProgress& progress) {
     ScanResult result;
     const GpsState& s = rx.state;
     int32_t pointCount = s.ggaCount;
@@ -273,6 +278,7 @@ ScanResult Scan(InputText& input, const KmlJob& job, CReceiver& rx, Sink& track,
     // is put back.
     bool inSentence = false;
     bool saved = false;
+    uint64_t pieces = 0;
     GpsState before;
     const auto endSentence = [&] {
         inSentence = false;
@@ -317,6 +323,7 @@ ScanResult Scan(InputText& input, const KmlJob& job, CReceiver& rx, Sink& track,
             result.end = ScanEnd::Stopped;
             return result;
         }
+        if (progress && ++pieces % kPiecesPerProgress == 0) progress(input.Scanned(), input.Size());
     }
     if (saved) rx.state = before;  // the last sentence has no line feed: it is not taken
     track.Flush();
@@ -326,7 +333,7 @@ ScanResult Scan(InputText& input, const KmlJob& job, CReceiver& rx, Sink& track,
 
 }  // namespace
 
-KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop) {
+KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop, const KmlProgress& progress) {
     InputText input;
     if (!input.Open(job.inputPath)) {
         return Outcome(KmlStatus::InputMissing, "File '" + job.inputPath + "' not found", MsgIcon::Warning);
@@ -361,7 +368,7 @@ KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop) {
     CReceiver rx;  // a fresh, reset state of our own
     Sink track(trackFile.Get());
     Sink ticks(ticksFile.Get());
-    const ScanResult scan = Scan(input, job, rx, track, ticks, stop);
+    const ScanResult scan = Scan(input, job, rx, track, ticks, stop, progress);
     if (scan.end == ScanEnd::Stopped) return fail(KmlStatus::Cancelled, {});
     // A document from part of the input would pass for the whole recording.
     if (!input.Error().empty()) {
@@ -381,6 +388,7 @@ KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop) {
     document.Flush();
     if (!document.Ok()) return writeFailed(document.Error());
     if (!out.Close()) return Outcome(KmlStatus::WriteFailed, "Cannot write output file: " + SystemErrorText(errno));
+    if (progress) progress(input.Size(), input.Size());
     return Outcome(KmlStatus::Written);
 }
 

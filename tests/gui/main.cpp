@@ -13,6 +13,7 @@ int RunIniSettingsTests(int argc, char** argv);
 int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
+int RunKmlTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 int RunUnplugTests(int argc, char** argv);
 int UnplugChild(const char* spec);
@@ -33,5 +34,6 @@ int main(int argc, char** argv) {
     failed += RunSmokeTests(argc, argv);
     failed += RunTerminalTests(argc, argv);
     failed += RunRecordPlayTests(argc, argv);
+    failed += RunKmlTests(argc, argv);
     return failed;
 }
