@@ -36,9 +36,12 @@ char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// A line's value as the profile functions return it.
+// A line's value as the profile functions return it: a C string, so a NUL
+// (a damaged file) ends it, as it ends a value that is written.
 std::string ValueAfter(std::string_view text, size_t start) {
-    return std::string(Unquote(Trim(text.substr(start))));
+    std::string_view value = text.substr(start);
+    value = value.substr(0, value.find('\0'));
+    return std::string(Unquote(Trim(value)));
 }
 
 std::string Reason(int error) {

@@ -52,6 +52,9 @@ TEST(ProfileFile, FindsValuesAsTheProfileFunctionsDo) {
         {"key before any section", "A=1\n[K]\n", "K", "A", std::nullopt},
         {"comment line", "[K]\n;A=1\n", "K", "A", std::nullopt},
         {"line without equals sign", "[K]\nA\nA=2\n", "K", "A", "2"},
+        // A damaged file: the value ends at a NUL, as one written would.
+        {"NUL ends the value", std::string("[K]\nCaption=\0" "2\nB=x \0 y\n", 23), "K", "Caption", ""},
+        {"NUL after text", std::string("[K]\nCaption=\0" "2\nB=x \0 y\n", 23), "K", "B", "x"},
     };
     for (const GetCase& c : cases) {
         EXPECT_EQ(FromText(c.text).Get(c.section, c.key), c.expected) << c.name;
