@@ -237,7 +237,9 @@ void CProfileFile::Parse(std::string_view text) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        // Only a file with CR LF line ends loses the CR here; elsewhere a CR is
+        // the line's own and is written back with it.
+        if (crlf_ && line.ends_with('\r')) line.remove_suffix(1);
 
         const std::string_view trimmed = Trim(line);
         const size_t close = trimmed.rfind(']');

@@ -82,6 +82,9 @@ TEST(ProfileFile, ChangesOnlyWhatIsSet) {
         {"byte-order mark kept", "\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2", "\xEF\xBB\xBF[A]\nx=2\n"},
         {"line breaks cannot start a line", "", "A", "x", "a\r\n[B]\ny=1", "[A]\nx=a  [B] y=1\n"},
         {"value ends at a NUL", "", "A", "x", std::string("ab\0cd", 5), "[A]\nx=ab\n"},
+        // A CR at a line's end in a file of LF lines is the line's own: it
+        // stays, or every save would cut one more off.
+        {"CR in an LF file kept", "[A]\nnote\r\r\nx=1\r\n", "A", "x", "2", "[A]\nnote\r\r\nx=2\n"},
     };
     for (const SetCase& c : cases) {
         CProfileFile profile = FromText(c.before);
