@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -288,6 +289,33 @@ TEST_F(StationTest, LogThatLosesDataSaysSoOnceAndStops) {
         EXPECT_EQ(terminal.text, nmeaSent);
         EXPECT_TRUE(ReadFile(good) == (fullIsNmea ? outSent : nmeaSent)) << fullIsNmea;
     }
+}
+
+// A receiver that sends megabytes without a line end (a binary protocol): the
+// bytes flow on in bounded pieces, and the next proper line decodes as usual.
+TEST_F(StationTest, EndlessLineFlowsInPiecesAndDecodingGoesOn) {
+    struct PieceView : IStationView {
+        size_t pieces = 0, longest = 0, bytes = 0;
+        void AppendText(std::string_view t) override {
+            ++pieces;
+            longest = std::max(longest, t.size());
+            bytes += t.size();
+        }
+    } terminal;
+    station.Views().Set(ViewKind::NmeaTerminal, &terminal);
+    files.answers.push_back((dir / "endless.txt").string());
+    ASSERT_EQ(station.OpenNmeaLog(), kLogNew);
+    station.nmeaLogging = true;
+    const std::string block(65536, 'x');
+    const size_t total = 8 * 1024 * 1024;
+    for (size_t sent = 0; sent < total; sent += block.size()) Feed(5, block);
+    Feed(5, "\r\n");
+    Feed(5, kGga);
+    station.CloseNmeaLog();
+    EXPECT_EQ(terminal.longest, CLineAssembler::kMaxLine);
+    EXPECT_EQ(terminal.bytes, total + 2 + std::strlen(kGga));
+    EXPECT_EQ(std::filesystem::file_size(dir / "endless.txt"), total + 2 + std::strlen(kGga));
+    EXPECT_EQ(receiver.state.ggaCount, 1);
 }
 
 TEST_F(StationTest, TerminalCaptions) {
