@@ -1,6 +1,9 @@
 // tarnwell-cli sim as a separate process, over a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -201,6 +204,18 @@ TEST(SimCli, UnpacedRecordingIsRepeatableAndDecodesCompletely) {
     EXPECT_EQ(rx.state.utcDay, 2);  // crossed midnight
     EXPECT_EQ(rx.state.utcMonth, 6);
     EXPECT_LT(rx.state.latitude, 0.0);
+}
+
+// --copy keeps exactly what went out, for checking what a reader recorded.
+TEST(SimCli, CopyHoldsEveryByteSent) {
+    const std::string copy = ::testing::TempDir() + "sim-copy-" + std::to_string(::getpid()) + ".txt";
+    const Result r = RunCli("sim --stdout --baud 38400 --rate 5 --duration 1.5 --seed 2 --copy " + copy);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("$GPGGA"), std::string::npos);
+    std::ifstream in(copy, std::ios::binary);
+    const std::string copied((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(copied == r.out);
+    std::remove(copy.c_str());
 }
 
 TEST(SimCli, RejectsBadOptionsWithExitCode2) {
