@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.tilt = o[8] % (KmlLimits::kMaxTilt + 1);
     settings.altitudeMode = (o[9] & 1) != 0 ? KmlAltitudeMode::Absolute : KmlAltitudeMode::ClampToGround;
     // The document is named after the output file: any bytes there too.
-    const size_t nameLength = o[10] % 7;
+    const size_t nameLength = o[10] % (kOptionBytes - 11 + 1);  // bytes 11 to 15
     settings.inputPath = fuzz::ScratchDir() + "/in.nmea";
     settings.outputPath = fuzz::ScratchDir() + "/out.kml";
     settings.outputFileName = std::string(reinterpret_cast<const char*>(o + 11), nameLength) + ".kml";
