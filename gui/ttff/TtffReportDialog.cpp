@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/Text.h"
-#include "ttff/TtffChart.h"
+#include "ttff/TtffChartWidget.h"
 #include "ttff/TtffIds.h"
 
 namespace tarnwell::gui {

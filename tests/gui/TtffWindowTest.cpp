@@ -30,7 +30,7 @@
 #include "common/ScaledClock.h"
 #include "link/LinkPorts.h"
 #include "ttff/FirstFixTestWindow.h"
-#include "ttff/TtffChart.h"
+#include "ttff/TtffChartWidget.h"
 #include "ttff/TtffIds.h"
 #include "ttff/TtffPort.h"
 #include "ttff/TtffReportDialog.h"
