@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,6 +36,8 @@ W* Named(W* widget, int id) {
 
 // The running row's elapsed time is redrawn this often, also while no line arrives.
 constexpr int kLiveRefreshMs = 500;
+// Room around a cell's text: the item margins and the header's.
+constexpr int kCellPadding = 14;
 
 }  // namespace
 
@@ -125,8 +128,14 @@ CFirstFixTestView::CFirstFixTestView(CTtffSuite& suite, QWidget* parent)
     list_->setHeaderLabels(titles);
     list_->header()->setDefaultAlignment(Qt::AlignCenter);
     list_->header()->setStretchLastSection(false);
+    // The widths were made for a smaller system font: a column is widened
+    // where its widest text would not fit at the font in use here.
+    const char* widest[] = {"000", "0000/00/00", "00:00:00", "00:00:00", "00:00:00", "00:00:00", "Fix", " 3D "};
+    const QFontMetrics metrics(list_->font());
     for (int c = 0; c < static_cast<int>(kTtffColumns.size()); ++c) {
-        list_->setColumnWidth(c, kTtffColumns[static_cast<size_t>(c)].width);
+        const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(widest[c])),
+                                  metrics.horizontalAdvance(QString::fromLatin1(kTtffColumns[static_cast<size_t>(c)].title)));
+        list_->setColumnWidth(c, std::max(kTtffColumns[static_cast<size_t>(c)].width, text + kCellPadding));
     }
     list_->setSortingEnabled(true);
     list_->sortByColumn(0, Qt::AscendingOrder);

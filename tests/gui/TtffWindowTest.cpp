@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +171,7 @@ private slots:
     void loggingBoxAndItsQuestions();
     void closingDuringATestEndsIt();
     void hotCyclesOnTheSimulator();
+    void picturesOfACampaign();
 };
 
 void TtffWindowTest::layoutAndStartValues() {
@@ -227,8 +229,11 @@ void TtffWindowTest::layoutAndStartValues() {
     QCOMPARE(list->columnCount(), 8);
     for (int c = 0; c < 8; ++c) {
         QCOMPARE(list->headerItem()->text(c), titles[c]);
-        QCOMPARE(list->columnWidth(c), widths[c]);
+        // At least the given width, wider where the font in use needs it.
+        QVERIFY(list->columnWidth(c) >= widths[c]);
+        QVERIFY(list->columnWidth(c) < widths[c] + 40);
     }
+    QVERIFY(list->fontMetrics().horizontalAdvance("2026/12/12") < list->columnWidth(1));
     QVERIFY(!list->header()->sectionsClickable());
     QVERIFY(Find<QLineEdit>(view, ids::kTtffEndText)->isReadOnly());
 }
@@ -576,6 +581,80 @@ void TtffWindowTest::hotCyclesOnTheSimulator() {
         "TNo,Date,Start,End,Elapsed,UTC,Status,Mode,TStat\n(\\d{3},\\d{4}/\\d\\d/\\d\\d,[\\d:]{8},[\\d:]{8},"
         "[\\d:]{8},[\\d:]{8},Fix, 3D ,1\n){5}$")));
     QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
+
+    suite.reset();
+    ports.SetByteSink({});
+    ports.CloseDevice(PortRole::Nmea);
+    frame.reset();
+    sim.terminate();
+    sim.waitForFinished(5000);
+}
+
+// Not a check: with TARNWELL_TTFF_PICTURES=DIR on an X display it runs a hot
+// campaign at the simulator's own pace, with one cycle stopped by hand, and
+// leaves pictures of the window during the campaign and of its report in DIR.
+void TtffWindowTest::picturesOfACampaign() {
+    const QString out = qEnvironmentVariable("TARNWELL_TTFF_PICTURES");
+    if (out.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        QSKIP("set TARNWELL_TTFF_PICTURES and run on an X display");
+    }
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("receiver"));
+    QProcess sim;
+    sim.start(QStringLiteral(TARNWELL_CLI), {"sim", "--link", link, "--baud", "9600"});
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(link), 20000);
+    ScriptedMessages messages;
+    ScriptedFiles files;
+    MemorySettings settings;
+    settings.ports = {true, 1, 9600, false, 2, 38400};
+    SystemClock clock;
+    CQtHandOver handOver;
+    CLinkPorts ports(handOver, messages, CDeviceMap({{1, link.toStdString()}}));
+    CReceiver receiver;
+    CStation station(receiver, ports, messages, files);
+    auto frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
+    ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {
+        frame->OnPortBytes(port, bytes, count);
+    });
+    CTtffComPort ttffPort(ports.Port(PortRole::Nmea), station);
+    auto suite = std::make_unique<CTtffSuite>(*frame, clock, ttffPort, messages, files);
+    frame->setGeometry(0, 0, 900, 560);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    frame->Action(ids::kTtffTest)->trigger();
+    QMdiSubWindow* sub = frame->ChildFrame(ViewKind::Ttff);
+    sub->move(10, 10);
+    CFirstFixTestView* view = qobject_cast<CFirstFixTestFrm*>(sub->widget())->View();
+    Choose(view, ids::kTtffHot, "10");
+    Find<QComboBox>(view, ids::kTtffOffset)->setCurrentIndex(Find<QComboBox>(view, ids::kTtffOffset)->findText("3"));
+    Find<QComboBox>(view, ids::kTtffReceiverList)->setCurrentIndex(2);
+    Click(view, ids::kTtffStart);
+    auto filled = [&] {
+        int n = 0;
+        for (const TtffResult& r : view->Controller().Results()) n += r.status.empty() ? 0 : 1;
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(view->Controller().Results().size() == 5, 120000);
+    QTest::qWait(1500);
+    Click(view, ids::kTtffStopCurrent);
+    QTRY_VERIFY_WITH_TIMEOUT(filled() == 7 && view->Controller().Engine().AwaitingFix(), 120000);
+    QTest::qWait(1200);
+    auto shoot = [](const QWidget* w, const QString& path) {
+        const QRect r = w->frameGeometry();
+        QProcess import;
+        import.start(QStringLiteral("import"), {"-window", "root", "-crop",
+                                                QString("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()),
+                                                path});
+        return import.waitForFinished(20000) && import.exitCode() == 0;
+    };
+    QVERIFY(shoot(frame.get(), out + "/ttff-window.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->Controller().Engine().Running(), 120000);
+    Click(view, ids::kTtffReport);
+    view->Report()->move(frame->x() + 920, 0);
+    QVERIFY(QTest::qWaitForWindowExposed(view->Report()));
+    QTest::qWait(500);
+    QVERIFY(shoot(view->Report(), out + "/ttff-report.png"));
 
     suite.reset();
     ports.SetByteSink({});
