@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -172,6 +173,7 @@ private slots:
     void closingDuringATestEndsIt();
     void hotCyclesOnTheSimulator();
     void picturesOfACampaign();
+    void manualShowsThePictures();
 };
 
 void TtffWindowTest::layoutAndStartValues() {
@@ -662,6 +664,19 @@ void TtffWindowTest::picturesOfACampaign() {
     frame.reset();
     sim.terminate();
     sim.waitForFinished(5000);
+}
+
+void TtffWindowTest::manualShowsThePictures() {
+    Rig rig;
+    rig.frame->OnHelp();
+    auto* browser = rig.frame->findChild<QTextBrowser*>();
+    QVERIFY(browser != nullptr);
+    QVERIFY(browser->toPlainText().contains("Export to CSV"));
+    for (const char* picture : {"images/ttff-window.png", "images/ttff-report.png"}) {
+        const QVariant image = browser->loadResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(picture)));
+        QVERIFY2(image.isValid() && !image.value<QByteArray>().isEmpty(), picture);
+    }
+    browser->close();
 }
 
 int RunTtffWindowTests(int argc, char** argv) {
