@@ -152,8 +152,9 @@ QStringList RowTexts(QTreeWidget* list, int row) {
     return texts;
 }
 
+// The report recomputes whenever it paints; grabbing it paints it.
 QString ReportValue(CTtffReportDialog* report, const QString& name) {
-    report->Recompute();
+    report->grab();
     return report->findChild<QLabel*>(name)->text();
 }
 
@@ -168,6 +169,7 @@ private slots:
     void reportFiguresChartAndExport();
     void unsuccessfulCyclesAreListedAndExportedInvalid();
     void runningRowTicks();
+    void pauseRunsOnTheFramesTimer();
     void exportFailureIsReported();
     void loggingBoxAndItsQuestions();
     void closingDuringATestEndsIt();
@@ -412,6 +414,31 @@ void TtffWindowTest::runningRowTicks() {
     // The export shows the running cycle as it is: empty fields.
     QCOMPARE(FormatTtffCsv(view->Controller().Results()).substr(0, 1), std::string("#"));
     QVERIFY(FormatTtffCsv(view->Controller().Results()).find(",,,,,,0\n") != std::string::npos);
+}
+
+void TtffWindowTest::pauseRunsOnTheFramesTimer() {
+    Rig rig;
+    rig.fixAfter = {3};
+    CFirstFixTestView* view = rig.Open();
+    Choose(view, ids::kTtffHot, "5");
+    QComboBox* offset = Find<QComboBox>(view, ids::kTtffOffset);
+    offset->setCurrentIndex(offset->findText("2"));
+    Click(view, ids::kTtffStart);
+    QVERIFY(rig.TickUntil([&] {
+        const auto& results = view->Controller().Results();
+        return !results.empty() && !results[0].status.empty();
+    }));
+    QLabel* pause = Find<QLabel>(view, ids::kTtffPauseText);
+    QCOMPARE(pause->text(), QStringLiteral("0 of 2 [s]"));
+    // Lines alone do not shorten the pause: each second waits for timer 10.
+    for (int i = 0; i < 5; ++i) rig.Tick();
+    QCOMPARE(pause->text(), QStringLiteral("0 of 2 [s]"));
+    QCOMPARE(rig.cycle, 1);
+    QTRY_VERIFY_WITH_TIMEOUT((rig.Tick(), pause->text() == QStringLiteral("1 of 2 [s]")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT((rig.Tick(), rig.cycle == 2), 4000);
+    Click(view, ids::kTtffStopAll);
+    QVERIFY(rig.RunToEnd(view));
+    QCOMPARE(RowTexts(view->List(), 1)[6], QStringLiteral("AU"));
 }
 
 void TtffWindowTest::exportFailureIsReported() {
