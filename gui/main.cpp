@@ -12,6 +12,8 @@
 #include "terminal/TerminalSuite.h"
 #include "ttff/TtffPort.h"
 #include "ttff/TtffSuite.h"
+#include "kml/KmlSuite.h"
+#include "kml/KmlViewer.h"
 #include "settings/DeviceMap.h"
 
 using namespace tarnwell;
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
         gui::CTtffComPort ttffPort(ports.Port(PortRole::Nmea), station);
         gui::CTtffSuite ttff(frame, clock, ttffPort, messages, files);
+        gui::CDesktopKmlViewer kmlViewer;
+        gui::CKmlSuite kml(frame, files, messages, kmlViewer);
         messages.SetParent(&frame);
         files.SetParent(&frame);
         ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {
