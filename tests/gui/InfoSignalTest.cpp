@@ -3,6 +3,7 @@
 // system clock (no test sets the real one).
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -326,6 +327,9 @@ void InfoSignalTest::windowsTakeTheirPlaceInTheOrder() {
     QVERIFY(rig.settings.WindowOpen(ViewKind::SatSignal));
     QCOMPARE(rig.settings.placements.count("InfoWnd"), size_t(1));
     QCOMPARE(rig.settings.placements.count("SatSignal"), size_t(1));
+    // The manual shows both windows.
+    QVERIFY(QFile::exists(QStringLiteral(":/help/gps-information.png")));
+    QVERIFY(QFile::exists(QStringLiteral(":/help/signal-quality.png")));
 }
 
 int RunInfoSignalTests(int argc, char** argv) {
