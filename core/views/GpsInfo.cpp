@@ -149,7 +149,7 @@ bool SyncPcTime(ISystemTime& time, const GpsState& state, IMessageBox& messages)
     messages.Show("The PC time could not be set: " + error +
                       ".\nSetting the system clock needs the right to change it (the CAP_SYS_TIME "
                       "capability, or running as root).",
-                  "GPS Information", MsgIcon::Warning, MsgButtons::Ok);
+                  "GPSTarnwell", MsgIcon::Warning, MsgButtons::Ok);
     return false;
 }
 

@@ -97,6 +97,9 @@ void CQtCanvas::SetBrush(const draw::Brush& brush) {
 }
 
 void CQtCanvas::SetFont(const draw::Font& font) {
+    // Views set the same font for every bar or label; resolving it again costs a lookup each time.
+    if (fontSet_ && font == font_) return;
+    fontSet_ = true;
     font_ = font;
     painter_.setFont(ToQFont(font));
 }
