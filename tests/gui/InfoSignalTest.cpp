@@ -328,8 +328,8 @@ void InfoSignalTest::windowsTakeTheirPlaceInTheOrder() {
     QCOMPARE(rig.settings.placements.count("InfoWnd"), size_t(1));
     QCOMPARE(rig.settings.placements.count("SatSignal"), size_t(1));
     // The manual shows both windows.
-    QVERIFY(QFile::exists(QStringLiteral(":/help/gps-information.png")));
-    QVERIFY(QFile::exists(QStringLiteral(":/help/signal-quality.png")));
+    QVERIFY(QFile::exists(QStringLiteral(":/help/images/gps-information.png")));
+    QVERIFY(QFile::exists(QStringLiteral(":/help/images/signal-quality.png")));
 }
 
 int RunInfoSignalTests(int argc, char** argv) {
