@@ -12,6 +12,8 @@
 #include "terminal/TerminalSuite.h"
 #include "ttff/TtffPort.h"
 #include "ttff/TtffSuite.h"
+#include "common/SystemTime.h"
+#include "views/InfoSignalSuite.h"
 #include "kml/KmlSuite.h"
 #include "kml/KmlViewer.h"
 #include "settings/DeviceMap.h"
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
         gui::CTtffComPort ttffPort(ports.Port(PortRole::Nmea), station);
         gui::CTtffSuite ttff(frame, clock, ttffPort, messages, files);
+        CSystemTime systemTime;
+        gui::CInfoSignalSuite infoSignal(frame, settings.Values(), messages, clock, systemTime);
         gui::CDesktopKmlViewer kmlViewer;
         gui::CKmlSuite kml(frame, files, messages, kmlViewer);
         messages.SetParent(&frame);

@@ -14,6 +14,8 @@ int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
 int RunTtffWindowTests(int argc, char** argv);
+int RunQtCanvasTests(int argc, char** argv);
+int RunInfoSignalTests(int argc, char** argv);
 int RunKmlTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
     failed += RunTerminalTests(argc, argv);
     failed += RunRecordPlayTests(argc, argv);
     failed += RunTtffWindowTests(argc, argv);
+    failed += RunQtCanvasTests(argc, argv);
+    failed += RunInfoSignalTests(argc, argv);
     failed += RunKmlTests(argc, argv);
     return failed;
 }
