@@ -132,8 +132,8 @@ TEST_F(ComPortTest, ImpossibleLineSettingsNameTheStepButLeaveThePortOpen) {
         EXPECT_TRUE(Open(line));
         EXPECT_TRUE(port.IsOpen());
         ASSERT_EQ(messages.texts.size(), 1u);
-        EXPECT_EQ(messages.texts[0],
-                  "WARNING:  BuildCommDCB() Failed with the following error: \nInvalid argument\nPort: 7\n");
+        EXPECT_EQ(messages.texts[0], "WARNING:  BuildCommDCB() Failed with the following error: \nInvalid argument\n"
+                                     "Port: 7\nCOM7: " + pty.path + ": Invalid argument\n");
         EXPECT_EQ(messages.captions[0], "Application Error");
         EXPECT_EQ(messages.icons[0], MsgIcon::Error);
     }
