@@ -88,7 +88,7 @@ void CTerminalEdit::Flush() {
     // Positions as numbers: a cursor object would move with the edits below.
     const int anchor = textCursor().anchor();
     const int position = textCursor().position();
-    const bool follow = anchor == position && bar->value() >= bar->maximum();
+    const bool follow = anchor == position && !selecting_ && bar->value() >= bar->maximum();
     const int firstLine = bar->value();
     const int horizontal = horizontalScrollBar()->value();
     // What the widget keeps of its text: it loses `removed` characters (and
@@ -175,7 +175,13 @@ void CTerminalEdit::mousePressEvent(QMouseEvent* event) {
         if (onContextMenu) onContextMenu(event->globalPosition().toPoint());
         return;
     }
+    if (event->button() == Qt::LeftButton) selecting_ = true;
     QPlainTextEdit::mousePressEvent(event);
+}
+
+void CTerminalEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) selecting_ = false;
+    QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 QSize ChildFrameContentHint(const QWidget* content, QSize whole) {

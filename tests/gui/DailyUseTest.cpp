@@ -234,10 +234,19 @@ void DailyUseTest::terminalKeepsSelectionAndPlaceWhileLinesArrive() {
     pane->Flush();
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY(pane->toPlainText().endsWith(QStringLiteral("line 114\n")));
+    // While the left button is down for a selection, the text stays under the pointer.
+    const int held = bar->value();
+    QTest::mousePress(pane->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    rig.Feed(Lines(115, 5));
+    pane->Flush();
+    QCOMPARE(bar->value(), held);
+    QTest::mouseRelease(pane->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    pane->moveCursor(QTextCursor::End);
+    bar->setValue(bar->maximum());
 
     // Trimming keeps a selection below the trimmed head, on the same text and
     // the same lines on screen; a selection in the head goes with it.
-    rig.Feed(Lines(115, 700));
+    rig.Feed(Lines(120, 695));
     pane->Flush();
     QVERIFY(pane->Shown().size() > 13000 && pane->Shown().rfind("$GPTXT,line 0\r\n", 0) == 0);
     QTextCursor mid = pane->document()->find(QStringLiteral("$GPTXT,line 700"));
