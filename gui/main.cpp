@@ -10,6 +10,10 @@
 #include "common/Clock.h"
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"
+#include "common/SystemTime.h"
+#include "views/InfoSignalSuite.h"
+#include "kml/KmlSuite.h"
+#include "kml/KmlViewer.h"
 #include "settings/DeviceMap.h"
 
 using namespace tarnwell;
@@ -39,6 +43,10 @@ int main(int argc, char** argv) {
         gui::CComPortSender sender(ports.Port(PortRole::Nmea));
         // Before the first showing, which reopens the terminals of the last run.
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
+        CSystemTime systemTime;
+        gui::CInfoSignalSuite infoSignal(frame, settings.Values(), messages, clock, systemTime);
+        gui::CDesktopKmlViewer kmlViewer;
+        gui::CKmlSuite kml(frame, files, messages, kmlViewer);
         messages.SetParent(&frame);
         files.SetParent(&frame);
         ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {

@@ -14,6 +14,9 @@ int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
 int RunDailyUseTests(int argc, char** argv);
+int RunQtCanvasTests(int argc, char** argv);
+int RunInfoSignalTests(int argc, char** argv);
+int RunKmlTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
 int main(int argc, char** argv) {
@@ -31,5 +34,8 @@ int main(int argc, char** argv) {
     failed += RunTerminalTests(argc, argv);
     failed += RunRecordPlayTests(argc, argv);
     failed += RunDailyUseTests(argc, argv);
+    failed += RunQtCanvasTests(argc, argv);
+    failed += RunInfoSignalTests(argc, argv);
+    failed += RunKmlTests(argc, argv);
     return failed;
 }
