@@ -44,8 +44,8 @@ void BM_LiveLogging(benchmark::State& state) {
     NoPorts ports;
     NoMessages messages;
     OneFile files;
-    files.path =
-        (std::filesystem::temp_directory_path() / ("tarnwell-bench-log-" + std::to_string(::getpid()) + ".txt")).string();
+    const std::string name = "tarnwell-bench-log-" + std::to_string(::getpid()) + ".txt";
+    files.path = (std::filesystem::temp_directory_path() / name).string();
     tarnwell::CReceiver receiver;
     tarnwell::CStation station(receiver, ports, messages, files);
     station.live.nmeaConnect = true;

@@ -44,7 +44,8 @@ std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter) {
         const size_t open = entry.description.rfind('(');
         if (open != std::string::npos && entry.description.back() == ')') {
             std::string shown;
-            for (const std::string& p : Split(entry.description.substr(open + 1, entry.description.size() - open - 2), ';')) {
+            const std::string listed = entry.description.substr(open + 1, entry.description.size() - open - 2);
+            for (const std::string& p : Split(listed, ';')) {
                 shown += (shown.empty() ? "" : ";") + Listing(p);
             }
             entry.description = entry.description.substr(0, open + 1) + shown + ")";

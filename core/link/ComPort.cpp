@@ -45,7 +45,8 @@ std::string PortErrorText(std::string_view operation, std::string_view systemTex
 }
 
 std::string SevereReadErrorText(int port, std::string_view devicePath, std::string_view reason) {
-    std::string text = "Severe Error: ReadFile() Failed on Port: " + std::to_string(port) + "\nApplication will be closed";
+    std::string text =
+        "Severe Error: ReadFile() Failed on Port: " + std::to_string(port) + "\nApplication will be closed";
     if (!devicePath.empty()) text += "\n" + PortDeviceLine(port, devicePath, reason);
     return text;
 }

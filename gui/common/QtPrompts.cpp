@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 #include <QThread>
@@ -69,6 +70,7 @@ QString CQtFileChooser::QtFilter(const std::string& filter) {
 
 std::optional<std::string> CQtFileChooser::Ask(QFileDialog& dialog, const std::string& filter,
                                                const std::string& defaultExtension, bool save) {
+    if (!lastDirectory_.isEmpty()) dialog.setDirectory(lastDirectory_);
     const int result = runDialog ? runDialog(dialog) : dialog.exec();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     std::string path = dialog.selectedFiles().constFirst().toStdString();
@@ -81,6 +83,7 @@ std::optional<std::string> CQtFileChooser::Ask(QFileDialog& dialog, const std::s
                                                                            : FileFilterEntry{};
         path = WithDefaultExtension(path, FilterExtension(entry, defaultExtension));
     }
+    lastDirectory_ = QFileInfo(QString::fromStdString(path)).absolutePath();
     return path;
 }
 

@@ -41,6 +41,9 @@ private:
     std::optional<std::string> Ask(QFileDialog& dialog, const std::string& filter, const std::string& defaultExtension,
                                    bool save);
     QPointer<QWidget> parent_;
+    // Where the last file was chosen: the next dialog starts there, so a
+    // recording just made is at hand when it is to be played.
+    QString lastDirectory_;
 };
 
 }  // namespace tarnwell::gui

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -185,7 +186,23 @@ void DailyUseTest::fileDialogsListEveryFileAndNameSavedFiles() {
         QCOMPARE(QString::fromStdString(saved.value_or("")), dir.filePath(QString::fromLatin1(c.saved)));
     }
 
+    // The next dialog starts where the last file was chosen.
+    QString startedIn;
+    chooser.runDialog = [&](QFileDialog& d) {
+        startedIn = d.directory().absolutePath();
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(!chooser.OpenFileName("Nmea File (*.*)|*.*||", "*.*").has_value());
+    QCOMPARE(startedIn, QDir(dir.path()).absolutePath());
+
     // Through the station, as "Record Nmea" asks: the recording is rec4.txt.
+    chooser.runDialog = [&](QFileDialog& d) {
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) return int(QDialog::Rejected);
+        name->setText(typed);
+        static_cast<QDialog&>(d).accept();
+        return d.result();
+    };
     ScriptedMessages messages;
     FakePorts ports;
     CReceiver receiver;
@@ -220,7 +237,8 @@ void DailyUseTest::terminalKeepsSelectionAndPlaceWhileLinesArrive() {
     QAction* copy = menu->findChild<QAction*>(QString::number(ids::kMenuCopy));
     QVERIFY(copy->isEnabled());
     copy->trigger();
-    QCOMPARE(QApplication::clipboard()->text(), QString(selected).replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString(selected).replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 
     // Scrolled up without a selection: the view stays where the user put it.
     pane->moveCursor(QTextCursor::End);
@@ -260,7 +278,8 @@ void DailyUseTest::terminalKeepsSelectionAndPlaceWhileLinesArrive() {
     QCOMPARE(pane->textCursor().selectedText(), QStringLiteral("$GPTXT,line 700"));
     QCOMPARE(pane->document()->findBlockByNumber(bar->value()).text(), firstLine);
     QVERIFY(bar->value() < firstShown);
-    QCOMPARE(pane->toPlainText(), QString::fromLatin1(pane->Shown()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(pane->toPlainText(),
+             QString::fromLatin1(pane->Shown()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     QTextCursor head(pane->document());
     head.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
