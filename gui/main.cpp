@@ -11,6 +11,7 @@
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"
 #include "settings/DeviceMap.h"
+#include "views/SkyViewWindow.h"
 
 using namespace tarnwell;
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         gui::CComPortSender sender(ports.Port(PortRole::Nmea));
         // Before the first showing, which reopens the terminals of the last run.
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
+        gui::CSkyViewSuite sky(frame, settings.Values(), files, messages);
         messages.SetParent(&frame);
         files.SetParent(&frame);
         ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {
