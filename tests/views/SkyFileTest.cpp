@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/StationFakes.h"
+#include "views/LiteralSkyFile.h"
 #include "views/SkyFile.h"
 
 namespace tarnwell::views {
@@ -29,31 +30,6 @@ SatInfo Row(uint16_t prn, uint16_t azimuth, uint16_t elevation, uint16_t snr, in
     r.elevation = elevation;
     return r;
 }
-
-// The file as its layout table reads, written out literally: no shared code with the writer.
-struct LiteralSkyFile {
-    std::string bytes;
-    void U16(unsigned v) {
-        bytes += static_cast<char>(v & 0xFF);
-        bytes += static_cast<char>((v >> 8) & 0xFF);
-    }
-    void U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-    }
-    void Record(unsigned prn, unsigned snr, int32_t used, unsigned azimuth, unsigned elevation) {
-        U16(prn);
-        U16(snr);
-        U32(static_cast<uint32_t>(used));
-        U16(azimuth);
-        U16(elevation);
-    }
-    void Double(double d) {
-        uint64_t v;
-        std::memcpy(&v, &d, 8);
-        U32(static_cast<uint32_t>(v));
-        U32(static_cast<uint32_t>(v >> 32));
-    }
-};
 
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
@@ -82,7 +58,7 @@ struct Sample {
 
 TEST(SkyFileTest, LayoutMatchesTheTableByteForByte) {
     Sample s;
-    LiteralSkyFile f;
+    test::LiteralSkyFile f;
     f.U32(1);
     f.Record(65535, 3, -1, 1, 2);
     for (int k = 0; k < 256; ++k) {
