@@ -229,14 +229,19 @@ void PaintSky(draw::ICanvas& canvas, CSkyModel& model, std::span<const SatInfo> 
 
     // 7. Trails, over the discs.
     canvas.SetPen(draw::Pen{draw::PenStyle::Solid, 1, draw::kWhite});
+    std::vector<draw::Point> pixels;
     for (const std::vector<SatInfo>& trail : model.data.trails) {
         if (trail.size() <= 1) continue;
         SmoothTrail(trail, model.data.smoothing);
         if (!flags.trails) continue;
+        pixels.clear();
         for (const SmoothedPoint& p : model.data.smoothing) {
             const SkyPosition at = Project(g, p.azimuth, p.elevation);
-            canvas.SetPixel(At(at.x, at.y), draw::kWhite);
+            const draw::Point pixel = At(at.x, at.y);
+            // Neighbours often share a pixel; setting it once shows the same.
+            if (pixels.empty() || pixels.back() != pixel) pixels.push_back(pixel);
         }
+        canvas.SetPixels(pixels, draw::kWhite);
     }
 
     // 8, 9. Qualifying list and mask line.

@@ -127,6 +127,18 @@ void CQtCanvas::SetPixel(draw::Point p, draw::Rgb colour) {
     painter_.setPen(saved);
 }
 
+void CQtCanvas::SetPixels(std::span<const draw::Point> points, draw::Rgb colour) {
+    if (points.empty()) return;
+    const QPen saved = painter_.pen();
+    // A cosmetic one-pixel pen: the raster engine then plots the points directly.
+    QPen pixel(ToQColor(colour), 0);
+    pixel.setCosmetic(true);
+    painter_.setPen(pixel);
+    // Points outside the image are clipped by the painter.
+    painter_.drawPoints(ToPolygon(points));
+    painter_.setPen(saved);
+}
+
 void CQtCanvas::SunkenEdge(const draw::Rect& r) {
     if (r.Width() < 4 || r.Height() < 4) return;
     const QPen saved = painter_.pen();

@@ -108,6 +108,7 @@ private slots:
     void opensOnceWithItsTitleSizeAndStatusPane();
     void menuTogglesFlagsAndRetrackReturnsToTracking();
     void damagedFileIsRefusedAndTheViewKeepsWhatItShowed();
+    void trailPixelsLandWhereTheModelProjectsThem();
     void fastPlaybackLeavesTheSameFileAsTheCommandLine_data();
     void fastPlaybackLeavesTheSameFileAsTheCommandLine();
 };
@@ -215,6 +216,25 @@ void SkyViewWindowTest::damagedFileIsRefusedAndTheViewKeepsWhatItShowed() {
     QCOMPARE(s.Title(), QStringLiteral("Sky View"));
     QCOMPARE(view->Render(), before);
     QCOMPARE(s.SavedBytes(dir.filePath(QStringLiteral("after.sky"))), saved);
+}
+
+void SkyViewWindowTest::trailPixelsLandWhereTheModelProjectsThem() {
+    Station s;
+    CSkyView* view = s.Open();
+    view->resize(300, 300);
+    // Two points 90 degrees apart (both stay unsmoothed), away from rings and spokes.
+    view->Model().data.trails[6] = {SatInfo{6, 20, 1, 100, 40}, SatInfo{6, 20, 1, 190, 40}};
+    s.app.skyViewTrails = true;
+    const QImage shown = view->Render();
+    QCOMPARE(shown.size(), QSize(300, 300));
+    QCOMPARE(shown.pixel(0, 0), qRgb(0, 0, 0));
+    for (double azimuth : {100.0, 190.0}) {
+        const views::SkyPosition p = views::Project(view->Model().geometry, azimuth, 40);
+        QCOMPARE(shown.pixel(draw::Trunc(p.x), draw::Trunc(p.y)), qRgb(255, 255, 255));
+    }
+    s.app.skyViewTrails = false;
+    const views::SkyPosition p = views::Project(view->Model().geometry, 100, 40);
+    QCOMPARE(view->Render().pixel(draw::Trunc(p.x), draw::Trunc(p.y)), qRgb(0, 0, 0));
 }
 
 void SkyViewWindowTest::fastPlaybackLeavesTheSameFileAsTheCommandLine_data() {

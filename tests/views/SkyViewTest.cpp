@@ -97,7 +97,7 @@ TEST(SkyPaintTest, NoSatellitesDrawsRingsSpokesAndLabelsOnly) {
     // 15 degree label at cx + 0.83 * rx * cos(pi/4) - 10, cy + 0.83 * ry * sin(pi/4).
     EXPECT_EQ(canvas.FindText("15\xB0")->points[0], (draw::Point{125, 39}));
     EXPECT_EQ(canvas.FindText("  N ")->points[0], (draw::Point{90, 7}));
-    EXPECT_TRUE(canvas.OfKind(OpKind::SetPixel).empty());
+    EXPECT_TRUE(canvas.OfKind(OpKind::Pixels).empty());
     EXPECT_TRUE(canvas.OfKind(OpKind::Polyline).empty());
 }
 
@@ -199,15 +199,20 @@ TEST(SkyPaintTest, TrailsArePlottedSmoothedOnlyWhenShown) {
     for (uint16_t i = 0; i < 20; ++i) model.data.trails[8].push_back(Row(8, static_cast<uint16_t>(200 + i), 30));
     CRecordingCanvas shown({300, 300});
     PaintSky(shown, model, {}, 30, {false, true, false});
-    const auto pixels = shown.OfKind(OpKind::SetPixel);
-    EXPECT_EQ(pixels.size(), 20u);
-    for (const DrawOp* p : pixels) EXPECT_EQ(p->colour, draw::kWhite);
+    const auto pixels = shown.OfKind(OpKind::Pixels);
+    ASSERT_EQ(pixels.size(), 1u);  // one trail of more than one point
+    EXPECT_EQ(pixels[0]->points.size(), 20u);
+    EXPECT_EQ(pixels[0]->colour, draw::kWhite);
+    EXPECT_EQ(pixels[0]->pen, (draw::Pen{draw::PenStyle::Solid, 1, draw::kWhite}));
+    // Azimuth 200 + i, elevation 30: the first smoothed point pulled along the trail (clamped window).
+    const SkyPosition first = Project(model.geometry, model.data.smoothing[0].azimuth, 30);
+    EXPECT_EQ(pixels[0]->points[0], (draw::Point{draw::Trunc(first.x), draw::Trunc(first.y)}));
     EXPECT_EQ(model.data.smoothing.size(), 20u);
 
     model.data.smoothing.clear();
     CRecordingCanvas hidden({300, 300});
     PaintSky(hidden, model, {}, 30, {});
-    EXPECT_TRUE(hidden.OfKind(OpKind::SetPixel).empty());
+    EXPECT_TRUE(hidden.OfKind(OpKind::Pixels).empty());
     EXPECT_EQ(model.data.smoothing.size(), 20u);  // smoothed all the same
 }
 
