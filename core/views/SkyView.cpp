@@ -30,12 +30,6 @@ int FontPoints(int r) {
     return 9;
 }
 
-std::string Format(const char* format, int a, int b = 0, int c = 0) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, a, b, c);
-    return buffer;
-}
-
 const draw::Pen kDottedGrey{draw::PenStyle::Dot, 1, kSkyGrey};
 
 void PaintRings(draw::ICanvas& canvas, const SkyGeometry& g) {
@@ -200,7 +194,11 @@ draw::Rgb SatelliteColour(const SatInfo& row, int32_t threshold) {
     return AboveThreshold(row.snr, threshold) ? kSkyBlue : kSkyGreen;
 }
 
-std::string SkyStatusText(int32_t threshold) { return Format("SNR threshold: %d ", threshold); }
+std::string SkyStatusText(int32_t threshold) {
+    char text[32];
+    std::snprintf(text, sizeof text, "SNR threshold: %d ", threshold);
+    return text;
+}
 
 void PaintSky(draw::ICanvas& canvas, CSkyModel& model, std::span<const SatInfo> sats, int32_t threshold,
               const SkyDisplayFlags& flags) {
