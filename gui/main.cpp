@@ -10,6 +10,10 @@
 #include "common/Clock.h"
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"
+#include "common/SystemTime.h"
+#include "views/InfoSignalSuite.h"
+#include "kml/KmlSuite.h"
+#include "kml/KmlViewer.h"
 #include "settings/DeviceMap.h"
 #include "views/SkyViewWindow.h"
 
@@ -40,6 +44,10 @@ int main(int argc, char** argv) {
         gui::CComPortSender sender(ports.Port(PortRole::Nmea));
         // Before the first showing, which reopens the terminals of the last run.
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
+        CSystemTime systemTime;
+        gui::CInfoSignalSuite infoSignal(frame, settings.Values(), messages, clock, systemTime);
+        gui::CDesktopKmlViewer kmlViewer;
+        gui::CKmlSuite kml(frame, files, messages, kmlViewer);
         gui::CSkyViewSuite sky(frame, settings.Values(), files, messages);
         messages.SetParent(&frame);
         files.SetParent(&frame);

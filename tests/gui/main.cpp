@@ -13,6 +13,9 @@ int RunIniSettingsTests(int argc, char** argv);
 int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
+int RunQtCanvasTests(int argc, char** argv);
+int RunInfoSignalTests(int argc, char** argv);
+int RunKmlTests(int argc, char** argv);
 int RunSkyViewWindowTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
     failed += RunSmokeTests(argc, argv);
     failed += RunTerminalTests(argc, argv);
     failed += RunRecordPlayTests(argc, argv);
+    failed += RunQtCanvasTests(argc, argv);
+    failed += RunInfoSignalTests(argc, argv);
+    failed += RunKmlTests(argc, argv);
     failed += RunSkyViewWindowTests(argc, argv);
     return failed;
 }
