@@ -13,6 +13,7 @@ int RunIniSettingsTests(int argc, char** argv);
 int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
+int RunTtffWindowTests(int argc, char** argv);
 int RunQtCanvasTests(int argc, char** argv);
 int RunInfoSignalTests(int argc, char** argv);
 int RunKmlTests(int argc, char** argv);
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     failed += RunSmokeTests(argc, argv);
     failed += RunTerminalTests(argc, argv);
     failed += RunRecordPlayTests(argc, argv);
+    failed += RunTtffWindowTests(argc, argv);
     failed += RunQtCanvasTests(argc, argv);
     failed += RunInfoSignalTests(argc, argv);
     failed += RunKmlTests(argc, argv);
