@@ -17,6 +17,7 @@
 #include "kml/KmlSuite.h"
 #include "kml/KmlViewer.h"
 #include "settings/DeviceMap.h"
+#include "views/SkyViewWindow.h"
 
 using namespace tarnwell;
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         gui::CInfoSignalSuite infoSignal(frame, settings.Values(), messages, clock, systemTime);
         gui::CDesktopKmlViewer kmlViewer;
         gui::CKmlSuite kml(frame, files, messages, kmlViewer);
+        gui::CSkyViewSuite sky(frame, settings.Values(), files, messages);
         messages.SetParent(&frame);
         files.SetParent(&frame);
         ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {

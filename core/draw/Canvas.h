@@ -101,6 +101,10 @@ public:
     virtual void Ellipse(const Rect& box) = 0;
     virtual void Rectangle(const Rect& r) = 0;
     virtual void SetPixel(Point p, Rgb colour) = 0;
+    // Many pixels of one colour in one call (a trail of thousands of points).
+    virtual void SetPixels(std::span<const Point> points, Rgb colour) {
+        for (Point p : points) SetPixel(p, colour);
+    }
     // A sunken three-dimensional frame (outer and inner edge) around `r`.
     virtual void SunkenEdge(const Rect& r) = 0;
 

@@ -22,6 +22,22 @@ QPolygon ToPolygon(std::span<const draw::Point> points) {
 // The outline of a shape spanning left..right-1 and top..bottom-1 with a one-pixel pen.
 QRect InnerRect(const draw::Rect& r) { return QRect(r.left, r.top, r.Width() - 1, r.Height() - 1); }
 
+// Qt's raster code uses 256-bit vector instructions and may return with the
+// upper halves of the vector registers in use; the plain SSE arithmetic of the
+// drawing algorithms that follows then runs several times slower (measured:
+// a busy sky repaint 31 ms instead of 10). Each drawing call clears that state
+// on its way out.
+struct VectorStateGuard {
+    VectorStateGuard() = default;
+    VectorStateGuard(const VectorStateGuard&) = delete;
+    VectorStateGuard& operator=(const VectorStateGuard&) = delete;
+#if defined(__x86_64__)
+    __attribute__((target("avx"))) ~VectorStateGuard() { __builtin_ia32_vzeroupper(); }
+#else
+    ~VectorStateGuard() {}
+#endif
+};
+
 }  // namespace
 
 CQtCanvas::CQtCanvas(QImage& target) : image_(target), painter_(&target) {
@@ -110,27 +126,35 @@ void CQtCanvas::SetTextBackground(bool transparent, draw::Rgb background) {
 }
 
 void CQtCanvas::FillRect(const draw::Rect& r, draw::Rgb colour) {
+    const VectorStateGuard guard;
     painter_.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), ToQColor(colour));
 }
 
-void CQtCanvas::Line(draw::Point from, draw::Point to) { painter_.drawLine(from.x, from.y, to.x, to.y); }
+void CQtCanvas::Line(draw::Point from, draw::Point to) {
+    const VectorStateGuard guard;
+    painter_.drawLine(from.x, from.y, to.x, to.y);
+}
 
 void CQtCanvas::Polyline(std::span<const draw::Point> points) {
+    const VectorStateGuard guard;
     if (points.size() < 2) return;
     painter_.drawPolyline(ToPolygon(points));
 }
 
 void CQtCanvas::Polygon(std::span<const draw::Point> points) {
+    const VectorStateGuard guard;
     if (points.empty()) return;
     painter_.drawPolygon(ToPolygon(points));
 }
 
 void CQtCanvas::Ellipse(const draw::Rect& box) {
+    const VectorStateGuard guard;
     if (box.Width() <= 0 || box.Height() <= 0) return;
     painter_.drawEllipse(InnerRect(box));
 }
 
 void CQtCanvas::Rectangle(const draw::Rect& r) {
+    const VectorStateGuard guard;
     if (r.Width() <= 0 || r.Height() <= 0) return;
     if (pen_.style == draw::PenStyle::Null) {
         // Without a pen the filled area is one pixel narrower and lower, as under GDI.
@@ -141,6 +165,7 @@ void CQtCanvas::Rectangle(const draw::Rect& r) {
 }
 
 void CQtCanvas::SetPixel(draw::Point p, draw::Rgb colour) {
+    const VectorStateGuard guard;
     if (p.x < 0 || p.y < 0 || p.x >= image_.width() || p.y >= image_.height()) return;
     // The painter may hold pending work on the same image; draw through it.
     const QPen saved = painter_.pen();
@@ -149,7 +174,21 @@ void CQtCanvas::SetPixel(draw::Point p, draw::Rgb colour) {
     painter_.setPen(saved);
 }
 
+void CQtCanvas::SetPixels(std::span<const draw::Point> points, draw::Rgb colour) {
+    const VectorStateGuard guard;
+    if (points.empty()) return;
+    const QPen saved = painter_.pen();
+    // A cosmetic one-pixel pen: the raster engine then plots the points directly.
+    QPen pixel(ToQColor(colour), 0);
+    pixel.setCosmetic(true);
+    painter_.setPen(pixel);
+    // Points outside the image are clipped by the painter.
+    painter_.drawPoints(ToPolygon(points));
+    painter_.setPen(saved);
+}
+
 void CQtCanvas::SunkenEdge(const draw::Rect& r) {
+    const VectorStateGuard guard;
     if (r.Width() < 4 || r.Height() < 4) return;
     const QPen saved = painter_.pen();
     const int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1;
@@ -170,6 +209,7 @@ void CQtCanvas::SunkenEdge(const draw::Rect& r) {
 }
 
 void CQtCanvas::Text(draw::Point at, std::string_view text) {
+    const VectorStateGuard guard;
     const QString s = FromCp1252(text);
     const QPen saved = painter_.pen();
     painter_.setPen(ToQColor(textColour_));
@@ -188,6 +228,7 @@ void CQtCanvas::Text(draw::Point at, std::string_view text) {
 }
 
 draw::Size CQtCanvas::TextExtent(std::string_view text) {
+    const VectorStateGuard guard;
     const QFontMetrics metrics = painter_.fontMetrics();
     return draw::Size{metrics.horizontalAdvance(FromCp1252(text)), metrics.ascent() + metrics.descent()};
 }

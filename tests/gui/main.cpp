@@ -18,6 +18,7 @@ int RunDailyUseTests(int argc, char** argv);
 int RunQtCanvasTests(int argc, char** argv);
 int RunInfoSignalTests(int argc, char** argv);
 int RunKmlTests(int argc, char** argv);
+int RunSkyViewWindowTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
 int main(int argc, char** argv) {
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
     failed += RunQtCanvasTests(argc, argv);
     failed += RunInfoSignalTests(argc, argv);
     failed += RunKmlTests(argc, argv);
+    failed += RunSkyViewWindowTests(argc, argv);
     return failed;
 }
