@@ -176,12 +176,12 @@ void CStation::RefreshViews() {
     if (IStationView* v = views_.Get(ViewKind::SatSignal)) v->Redraw(false);
     if (IStationView* v = views_.Get(ViewKind::SkyView); v != nullptr && v->ShowsLiveData()) {
         v->Redraw(false);
-        v->RecordTrailPoints();
+        v->RecordTrailPoints(EpochSnapshot::Of(receiver_.state));
     }
     if (IStationView* v = views_.Get(ViewKind::GpsInfo)) v->Redraw(false);
     if (IStationView* v = views_.Get(ViewKind::SurveyStats)) {
         v->Redraw(false);
-        v->TakeSample();
+        v->TakeSample(EpochSnapshot::Of(receiver_.state));
     }
     RefreshSurveyPane(ViewKind::SurveyMap, mapNoFixLatch_);
     RefreshSurveyPane(ViewKind::SurveyAltitude, altitudeNoFixLatch_);
@@ -190,17 +190,20 @@ void CStation::RefreshViews() {
 void CStation::RefreshSurveyPane(ViewKind kind, bool& noFixLatch) {
     IStationView* v = views_.Get(kind);
     if (v == nullptr) return;
+    const EpochSnapshot epoch = EpochSnapshot::Of(receiver_.state);
     if (surveySampleAll) {
-        v->Recompute(true);
+        v->TakeSample(epoch);
+        v->Redraw(false);
     } else if (receiver_.state.fixQuality == 0) {
-        // Recompute once when the fix is lost, then leave the pane as it was.
+        // One sample marks the gap when the fix is lost; then the pane stays as it was.
         if (!noFixLatch) {
             noFixLatch = true;
-            v->Recompute(false);
+            v->TakeSample(epoch);
         }
     } else {
         noFixLatch = false;
-        v->Recompute(true);
+        v->TakeSample(epoch);
+        v->Redraw(false);
     }
 }
 

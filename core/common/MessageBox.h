@@ -7,8 +7,8 @@
 namespace tarnwell {
 
 enum class MsgIcon { None, Information, Warning, Error };
-enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel };
-enum class MsgAnswer { Ok, Cancel, Yes, No };
+enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel, AbortRetryIgnore };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
 class IMessageBox {
 public:

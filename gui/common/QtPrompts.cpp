@@ -37,11 +37,17 @@ MsgAnswer CQtMessageBox::ShowHere(const std::string& text, const std::string& ca
         case MsgButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
+        case MsgButtons::AbortRetryIgnore:
+            box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+            break;
     }
     switch (box.exec()) {
         case QMessageBox::Ok: return MsgAnswer::Ok;
         case QMessageBox::Yes: return MsgAnswer::Yes;
         case QMessageBox::No: return MsgAnswer::No;
+        case QMessageBox::Abort: return MsgAnswer::Abort;
+        case QMessageBox::Retry: return MsgAnswer::Retry;
+        case QMessageBox::Ignore: return MsgAnswer::Ignore;
         default: return MsgAnswer::Cancel;
     }
 }

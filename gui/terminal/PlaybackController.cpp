@@ -17,12 +17,41 @@
 
 namespace tarnwell::gui {
 
+EpochSnapshot CPlaybackCollector::Batch::Snapshot(size_t i) const {
+    const Epoch& e = epochs[i];
+    EpochSnapshot s;
+    s.latitude = e.latitude;
+    s.longitude = e.longitude;
+    s.altitude = e.altitude;
+    s.ggaHdop = e.ggaHdop;
+    s.fixQuality = e.fixQuality;
+    s.fixType = e.fixType;
+    s.sats = std::span<const SatInfo>(epochRows.data() + e.firstRow, e.rowCount);
+    return s;
+}
+
 CPlaybackCollector::Batch CPlaybackCollector::Take() {
     Batch taken;
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::swap(taken, batch_);
-    stateWanted_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(taken, batch_);
+        stateWanted_ = true;
+    }
+    room_.notify_all();
     return taken;
+}
+
+void CPlaybackCollector::Release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+    }
+    room_.notify_all();
+}
+
+void CPlaybackCollector::Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = false;
 }
 
 void CPlaybackCollector::OnSentencePlayed(std::string_view sentence) {
@@ -37,7 +66,24 @@ void CPlaybackCollector::OnSentencePlayed(std::string_view sentence) {
 }
 
 void CPlaybackCollector::OnGgaSecondChanged(const GpsState& state) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (epochsWanted_.load(std::memory_order_relaxed)) {
+        // Wait for the user-interface thread rather than lose a second.
+        room_.wait(lock, [this] { return released_ || batch_.epochs.size() < kMaxPendingEpochs; });
+        if (!released_) {
+            const EpochSnapshot now = EpochSnapshot::Of(state);
+            Epoch& e = batch_.epochs.emplace_back();
+            e.latitude = now.latitude;
+            e.longitude = now.longitude;
+            e.altitude = now.altitude;
+            e.ggaHdop = now.ggaHdop;
+            e.fixQuality = now.fixQuality;
+            e.fixType = now.fixType;
+            e.firstRow = static_cast<uint32_t>(batch_.epochRows.size());
+            e.rowCount = static_cast<uint32_t>(now.sats.size());
+            batch_.epochRows.insert(batch_.epochRows.end(), now.sats.begin(), now.sats.end());
+        }
+    }
     ++batch_.ggaSecondChanges;
     if (stateWanted_) {
         stateWanted_ = false;
@@ -89,13 +135,16 @@ CPlaybackController::CPlaybackController(CMainFrame& frame, IStationPorts& ports
     frame_.onRemoveProgress = [this] { RemoveProgress(); };
     // The player ends before the logs close at exit.
     frame_.AddShutdownHook([self = QPointer<CPlaybackController>(this)] {
-        if (self != nullptr) self->player_.StopAndWait();
+        if (self == nullptr) return;
+        self->collector_.Release();
+        self->player_.StopAndWait();
     });
 }
 
 CPlaybackController::~CPlaybackController() {
     frame_.onRemoveProgress = nullptr;
     timer_.stop();
+    collector_.Release();
     player_.StopAndWait();
 }
 
@@ -105,9 +154,12 @@ void CPlaybackController::Play() {
     if (!path) return;
     // A player still finishing is waited for (bounded), and its end handled first.
     if (!player_.Idle() || timer_.isActive()) {
+        collector_.Release();
         player_.Join();
         Flush();
     }
+    collector_.Open();
+    UpdateEpochsWanted();
     auto receiver = std::make_unique<CReceiver>();
     if (!player_.Start(*path, *receiver, collector_, this)) return;
     receiver_ = std::move(receiver);
@@ -163,14 +215,17 @@ void CPlaybackController::Flush() {
     }
     CViewRegistry& views = station_.Views();
     if (batch.state) station_.Receiver().state = *batch.state;
-    if (batch.ggaSecondChanges != 0) {
+    // Every GGA second in order, as the player met them.
+    for (size_t i = 0; i < batch.epochs.size(); ++i) {
+        const EpochSnapshot epoch = batch.Snapshot(i);
         if (IStationView* sky = views.Get(ViewKind::SkyView); sky != nullptr && sky->ShowsLiveData()) {
-            sky->RecordTrailPoints();
+            sky->RecordTrailPoints(epoch);
         }
         for (ViewKind kind : {ViewKind::SurveyAltitude, ViewKind::SurveyMap, ViewKind::SurveyStats}) {
-            if (IStationView* v = views.Get(kind)) v->TakeSample();
+            if (IStationView* v = views.Get(kind)) v->TakeSample(epoch);
         }
     }
+    UpdateEpochsWanted();
     if (batch.redraw) {
         for (ViewKind kind : {ViewKind::SatSignal, ViewKind::SkyView, ViewKind::SurveyMap, ViewKind::SurveyAltitude,
                               ViewKind::SurveyStats}) {
@@ -182,6 +237,15 @@ void CPlaybackController::Flush() {
         station_.AppendNmeaTerminalText(batch.endStamp);
     }
     if (batch.ended) HandleEnd(*batch.ended);
+}
+
+void CPlaybackController::UpdateEpochsWanted() {
+    const CViewRegistry& views = station_.Views();
+    bool wanted = false;
+    for (ViewKind kind : {ViewKind::SkyView, ViewKind::SurveyAltitude, ViewKind::SurveyMap, ViewKind::SurveyStats}) {
+        wanted = wanted || views.IsOpen(kind);
+    }
+    collector_.SetEpochsWanted(wanted);
 }
 
 void CPlaybackController::HandleEnd(const PlaybackSummary& summary) {

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,6 +39,17 @@ public:
     // The echo kept between two hand-overs: a little more than the terminal can show.
     static constexpr size_t kEchoKeep = 20 * 1024;
 
+    // Epochs waiting for the user-interface thread before the player waits for it
+    // (about 20 MB): every GGA second is kept, memory stays bounded.
+    static constexpr size_t kMaxPendingEpochs = 1 << 17;
+
+    // One GGA second as trail recording and survey sampling read it.
+    struct Epoch {
+        double latitude = 0.0, longitude = 0.0, altitude = 0.0, ggaHdop = 0.0;
+        uint8_t fixQuality = 0, fixType = 1;
+        uint32_t firstRow = 0, rowCount = 0;  // in Batch::epochRows
+    };
+
     struct Batch {
         std::string echo;  // whole sentences, oldest dropped first
         std::vector<int32_t> steps;
@@ -46,6 +59,10 @@ public:
         std::optional<GpsState> state;
         bool redraw = false;  // the views are due a repaint (thinned by the refresh divider)
         unsigned ggaSecondChanges = 0;
+        // Every GGA second since the last hand-over, oldest first, while epochs are wanted.
+        std::vector<Epoch> epochs;
+        std::vector<SatInfo> epochRows;
+        EpochSnapshot Snapshot(size_t i) const;
         std::string beginStamp, endStamp;
         bool stamps = false;
         std::optional<PlaybackSummary> ended;
@@ -53,6 +70,12 @@ public:
 
     // Everything collected since the last call; the collector starts empty again.
     Batch Take();
+    // Whether the GGA seconds are collected one by one (a sky view or survey pane is open).
+    void SetEpochsWanted(bool wanted) { epochsWanted_.store(wanted, std::memory_order_relaxed); }
+    // A player waiting for room goes on and drops its epochs (before the player is joined),
+    // until Open starts the next playback.
+    void Release();
+    void Open();
 
     void OnSentencePlayed(std::string_view sentence) override;
     void OnGgaSecondChanged(const GpsState& state) override;
@@ -63,8 +86,11 @@ public:
 
 private:
     std::mutex mutex_;
+    std::condition_variable room_;
     Batch batch_;
     bool stateWanted_ = true;  // at most one copy of the state per hand-over
+    bool released_ = false;
+    std::atomic<bool> epochsWanted_{false};
 };
 
 class CPlaybackController : public QObject, private IPlaybackHost {
@@ -104,6 +130,7 @@ private:
     void ShowPaneLook(const PaneLook& look);
     void SyncProgressWidget();
     void HandleEnd(const PlaybackSummary& summary);
+    void UpdateEpochsWanted();
 
     CMainFrame& frame_;
     CStation& station_;

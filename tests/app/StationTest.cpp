@@ -30,9 +30,8 @@ struct RecordingView : IStationView {
     void Redraw(bool erase) override { events.push_back(erase ? "redraw+erase" : "redraw"); }
     void AppendText(std::string_view t) override { text += t; }
     void SetCaption(const std::string& c) override { caption = c; }
-    void RecordTrailPoints() override { events.push_back("trail"); }
-    void TakeSample() override { events.push_back("sample"); }
-    void Recompute(bool redraw) override { events.push_back(redraw ? "recompute+redraw" : "recompute"); }
+    void RecordTrailPoints(const EpochSnapshot&) override { events.push_back("trail"); }
+    void TakeSample(const EpochSnapshot&) override { events.push_back("sample"); }
     void ResetMeasured() override { events.push_back("reset"); }
 };
 
@@ -155,7 +154,7 @@ TEST_F(StationTest, RefreshOnlyWhenSentenceCountChanged) {
     EXPECT_EQ(signal.events.size(), 1u);
 }
 
-TEST_F(StationTest, SurveyPanesAreRecomputedOnceWhenTheFixIsLost) {
+TEST_F(StationTest, SurveyPanesSampleOnceWhenTheFixIsLost) {
     RecordingView map, altitude;
     station.Views().Set(ViewKind::SurveyMap, &map);
     station.Views().Set(ViewKind::SurveyAltitude, &altitude);
@@ -163,14 +162,14 @@ TEST_F(StationTest, SurveyPanesAreRecomputedOnceWhenTheFixIsLost) {
         Feed(5, s);
         station.RefreshViews();
     }
-    const std::vector<std::string> expected{"recompute+redraw", "recompute", "recompute+redraw"};
+    const std::vector<std::string> expected{"sample", "redraw", "sample", "sample", "redraw"};
     EXPECT_EQ(map.events, expected);
     EXPECT_EQ(altitude.events, expected);
 
     station.surveySampleAll = true;
     Feed(5, kGgaNoFix);
     station.RefreshViews();
-    EXPECT_EQ(map.events.back(), "recompute+redraw");
+    EXPECT_EQ(map.events, (std::vector<std::string>{"sample", "redraw", "sample", "sample", "redraw", "sample", "redraw"}));
 }
 
 TEST_F(StationTest, FailedOpenSwitchesThePortOffAndDisconnectClearsSwitches) {

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -124,6 +127,7 @@ private slots:
     void stopDuringPlaybackKeepsStampsAndRecordWaits();
     void playedBackspacesAreShownAsTheyAre();
     void collectorHandsOverTheStateWithoutWaitingForARedraw();
+    void collectorKeepsEveryGgaSecondInOrder();
 };
 
 void TerminalTest::paneSwallowsTypedCharacters() {
@@ -590,6 +594,54 @@ void TerminalTest::playedBackspacesAreShownAsTheyAre() {
     QVERIFY(ended.wait(10000));
     view->Pane()->Flush();
     QCOMPARE(view->Pane()->Shown().substr(0, 14), std::string("$GPTXT,AB\b\bC\r\n"));
+}
+
+void TerminalTest::collectorKeepsEveryGgaSecondInOrder() {
+    CPlaybackCollector collector;
+    GpsState state{};
+    state.satsInView = 2;
+    state.ggaSecond = 1;
+    collector.OnGgaSecondChanged(state);  // nobody wants epochs yet
+    QVERIFY(collector.Take().epochs.empty());
+
+    collector.SetEpochsWanted(true);
+    for (int second = 1; second <= 5; ++second) {
+        state.ggaSecond = static_cast<uint8_t>(second);
+        state.latitude = second;
+        state.satsInView = static_cast<uint16_t>(second % 3);
+        state.sats[0].prn = static_cast<uint16_t>(10 + second);
+        collector.OnGgaSecondChanged(state);
+    }
+    const CPlaybackCollector::Batch batch = collector.Take();
+    QCOMPARE(batch.epochs.size(), size_t{5});
+    for (size_t i = 0; i < 5; ++i) {
+        const EpochSnapshot e = batch.Snapshot(i);
+        QCOMPARE(e.latitude, double(i + 1));
+        QCOMPARE(e.sats.size(), size_t((i + 1) % 3));
+        if (!e.sats.empty()) QCOMPARE(int(e.sats[0].prn), int(11 + i));
+    }
+
+    // A full hand-over makes the player wait, not drop: the waiting second arrives after a Take.
+    for (size_t i = 0; i < CPlaybackCollector::kMaxPendingEpochs; ++i) collector.OnGgaSecondChanged(state);
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        state.latitude = -1.0;
+        collector.OnGgaSecondChanged(state);
+        done = true;
+    });
+    QTest::qWait(50);
+    QVERIFY(!done);
+    QCOMPARE(collector.Take().epochs.size(), CPlaybackCollector::kMaxPendingEpochs);
+    player.join();
+    const CPlaybackCollector::Batch last = collector.Take();
+    QCOMPARE(last.epochs.size(), size_t{1});
+    QCOMPARE(last.epochs[0].latitude, -1.0);
+
+    // Released (the playback is being joined): a full collector no longer blocks.
+    for (size_t i = 0; i < CPlaybackCollector::kMaxPendingEpochs; ++i) collector.OnGgaSecondChanged(state);
+    collector.Release();
+    collector.OnGgaSecondChanged(state);
+    QCOMPARE(collector.Take().epochs.size(), CPlaybackCollector::kMaxPendingEpochs);
 }
 
 void TerminalTest::collectorHandsOverTheStateWithoutWaitingForARedraw() {

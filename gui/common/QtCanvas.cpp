@@ -1,0 +1,173 @@
+#include "common/QtCanvas.h"
+
+#include <QFontMetrics>
+#include <QPolygon>
+
+#include <vector>
+
+#include "common/Text.h"
+
+namespace tarnwell::gui {
+
+namespace {
+
+QPolygon ToPolygon(std::span<const draw::Point> points) {
+    QPolygon polygon(static_cast<int>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
+    return polygon;
+}
+
+// The outline of a shape spanning left..right-1 and top..bottom-1 with a one-pixel pen.
+QRect InnerRect(const draw::Rect& r) { return QRect(r.left, r.top, r.Width() - 1, r.Height() - 1); }
+
+}  // namespace
+
+CQtCanvas::CQtCanvas(QImage& target) : image_(target), painter_(&target) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    painter_.setBackgroundMode(Qt::TransparentMode);
+    SetPen(pen_);
+    SetBrush(draw::Brush{});
+    SetFont(font_);
+}
+
+CQtCanvas::~CQtCanvas() { painter_.end(); }
+
+QImage CQtCanvas::MakeBitmap(QSize size) {
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+QFont CQtCanvas::ToQFont(const draw::Font& font) {
+    QString face = QString::fromStdString(font.face);
+    if (face == QLatin1String("Arial") || face == QLatin1String("MS Sans Serif")) face = QStringLiteral("Liberation Sans");
+    if (face == QLatin1String("Courier New")) face = QStringLiteral("Liberation Mono");
+    QFont f(face);
+    f.setPixelSize(std::max(1, font.PixelHeight()));
+    f.setWeight(font.weight >= 600 ? QFont::Bold : QFont::Normal);
+    f.setStyleStrategy(QFont::PreferDefault);
+    return f;
+}
+
+draw::Size CQtCanvas::Extent() const { return draw::Size{image_.width(), image_.height()}; }
+
+void CQtCanvas::SetPen(const draw::Pen& pen) {
+    pen_ = pen;
+    if (pen.style == draw::PenStyle::Null) {
+        painter_.setPen(Qt::NoPen);
+        return;
+    }
+    QPen q(ToQColor(pen.colour));
+    q.setWidth(std::max(1, pen.width));
+    q.setCapStyle(Qt::FlatCap);
+    q.setJoinStyle(Qt::MiterJoin);
+    switch (pen.style) {
+        case draw::PenStyle::Dash: q.setStyle(Qt::DashLine); break;
+        case draw::PenStyle::Dot: q.setStyle(Qt::DotLine); break;
+        default: q.setStyle(Qt::SolidLine); break;
+    }
+    painter_.setPen(q);
+}
+
+void CQtCanvas::SetBrush(const draw::Brush& brush) {
+    if (brush.style == draw::BrushStyle::Null) {
+        painter_.setBrush(Qt::NoBrush);
+    } else {
+        painter_.setBrush(ToQColor(brush.colour));
+    }
+}
+
+void CQtCanvas::SetFont(const draw::Font& font) {
+    font_ = font;
+    painter_.setFont(ToQFont(font));
+}
+
+void CQtCanvas::SetTextBackground(bool transparent, draw::Rgb background) {
+    painter_.setBackgroundMode(transparent ? Qt::TransparentMode : Qt::OpaqueMode);
+    painter_.setBackground(ToQColor(background));
+}
+
+void CQtCanvas::FillRect(const draw::Rect& r, draw::Rgb colour) {
+    painter_.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), ToQColor(colour));
+}
+
+void CQtCanvas::Line(draw::Point from, draw::Point to) { painter_.drawLine(from.x, from.y, to.x, to.y); }
+
+void CQtCanvas::Polyline(std::span<const draw::Point> points) {
+    if (points.size() < 2) return;
+    painter_.drawPolyline(ToPolygon(points));
+}
+
+void CQtCanvas::Polygon(std::span<const draw::Point> points) {
+    if (points.empty()) return;
+    painter_.drawPolygon(ToPolygon(points));
+}
+
+void CQtCanvas::Ellipse(const draw::Rect& box) {
+    if (box.Width() <= 0 || box.Height() <= 0) return;
+    painter_.drawEllipse(InnerRect(box));
+}
+
+void CQtCanvas::Rectangle(const draw::Rect& r) {
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    if (pen_.style == draw::PenStyle::Null) {
+        painter_.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), painter_.brush());
+        return;
+    }
+    painter_.drawRect(InnerRect(r));
+}
+
+void CQtCanvas::SetPixel(draw::Point p, draw::Rgb colour) {
+    if (p.x < 0 || p.y < 0 || p.x >= image_.width() || p.y >= image_.height()) return;
+    // The painter may hold pending work on the same image; draw through it.
+    const QPen saved = painter_.pen();
+    painter_.setPen(ToQColor(colour));
+    painter_.drawPoint(p.x, p.y);
+    painter_.setPen(saved);
+}
+
+void CQtCanvas::SunkenEdge(const draw::Rect& r) {
+    if (r.Width() < 4 || r.Height() < 4) return;
+    const QPen saved = painter_.pen();
+    const int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1;
+    auto side = [this](QColor c, int x1, int y1, int x2, int y2) {
+        painter_.setPen(c);
+        painter_.drawLine(x1, y1, x2, y2);
+    };
+    // Outer edge: shadow above and left, highlight below and right; inner edge darker.
+    side(QColor(160, 160, 160), l, t, rr - 1, t);
+    side(QColor(160, 160, 160), l, t, l, b - 1);
+    side(QColor(255, 255, 255), l, b, rr, b);
+    side(QColor(255, 255, 255), rr, t, rr, b);
+    side(QColor(105, 105, 105), l + 1, t + 1, rr - 2, t + 1);
+    side(QColor(105, 105, 105), l + 1, t + 1, l + 1, b - 2);
+    side(QColor(227, 227, 227), l + 1, b - 1, rr - 1, b - 1);
+    side(QColor(227, 227, 227), rr - 1, t + 1, rr - 1, b - 1);
+    painter_.setPen(saved);
+}
+
+void CQtCanvas::Text(draw::Point at, std::string_view text) {
+    const QString s = FromCp1252(text);
+    const QPen saved = painter_.pen();
+    painter_.setPen(ToQColor(textColour_));
+    const QFontMetrics metrics(painter_.font());
+    if (font_.escapement == 0) {
+        painter_.drawText(at.x, at.y + metrics.ascent(), s);
+    } else {
+        // Escapement turns the text about its cell's top-left corner, counter-clockwise.
+        painter_.save();
+        painter_.translate(at.x, at.y);
+        painter_.rotate(-font_.escapement / 10.0);
+        painter_.drawText(0, metrics.ascent(), s);
+        painter_.restore();
+    }
+    painter_.setPen(saved);
+}
+
+draw::Size CQtCanvas::TextExtent(std::string_view text) {
+    const QFontMetrics metrics(painter_.font());
+    return draw::Size{metrics.horizontalAdvance(FromCp1252(text)), metrics.height()};
+}
+
+}  // namespace tarnwell::gui
