@@ -21,15 +21,19 @@ void SampleSeries::Reset() {
     // Cut or grown to two slots: what the first two slots held stays there.
     values_.resize(2, 0.0);
     f_ = Fields{};
-    minKnown_ = maxKnown_ = false;
-    minTies_ = maxTies_ = 0;
+    windowsKnown_ = true;
+    nextAge_ = 0;
+    minWindow_.clear();
+    maxWindow_.clear();
 }
 
 void SampleSeries::Assign(std::vector<double> storage, const Fields& fields) {
     values_ = std::move(storage);
     f_ = fields;
-    minKnown_ = maxKnown_ = false;
-    minTies_ = maxTies_ = 0;
+    // Rebuilt at the first rescan, from what the slots hold.
+    windowsKnown_ = false;
+    minWindow_.clear();
+    maxWindow_.clear();
 }
 
 void SampleSeries::Add(double v) {
@@ -46,111 +50,94 @@ void SampleSeries::Add(double v) {
     if (++f_.writeIndex == kMaxSamples) f_.writeIndex = 0;
     if (f_.count < kMaxSamples) ++f_.count;
 
-    f_.meanCache = f_.meanCache - old * kRunningWeight + v * kRunningWeight;
-    // Once per wrap the running mean is dropped and recomputed exactly.
+    // The running mean of a full buffer. After a wrap the cache is 0 until Mean()
+    // recomputes it exactly; updating it from 0 meanwhile would make Mean() trust
+    // a sum of differences as the mean, so a full buffer's cache of 0 stays 0.
+    if (!(oldHeld && f_.meanCache == 0.0)) f_.meanCache = f_.meanCache - old * kRunningWeight + v * kRunningWeight;
     if (f_.writeIndex == 0) f_.meanCache = 0.0;
 
-    UpdateMinimum(old, oldHeld, v);
-    UpdateMaximum(old, oldHeld, v);
+    UpdateExtremes(old, oldHeld, v);
 }
 
-SampleSeries::Scan SampleSeries::ScanMinimum() const {
-    Scan s{values_[0], 0, true};
+double SampleSeries::ScanMinimum(bool& plain) const {
+    double m = values_[0];
+    plain = true;
     for (size_t i = 0; i < static_cast<size_t>(f_.count); ++i) {
         const double x = values_[i];
-        if (x < s.extreme) s.extreme = x;
-        if (!Plain(x)) s.plain = false;
+        if (x < m) m = x;
+        if (!Plain(x)) plain = false;
     }
-    if (s.plain) {
-        for (size_t i = 0; i < static_cast<size_t>(f_.count); ++i) s.ties += values_[i] == s.extreme ? 1 : 0;
-    }
-    return s;
+    return m;
 }
 
-SampleSeries::Scan SampleSeries::ScanMaximum() const {
-    Scan s{values_[0], 0, true};
+double SampleSeries::ScanMaximum(bool& plain) const {
+    double m = values_[0];
+    plain = true;
     for (size_t i = 0; i < static_cast<size_t>(f_.count); ++i) {
         const double x = values_[i];
-        if (x > s.extreme) s.extreme = x;
-        if (!Plain(x)) s.plain = false;
+        if (x > m) m = x;
+        if (!Plain(x)) plain = false;
     }
-    if (s.plain) {
-        for (size_t i = 0; i < static_cast<size_t>(f_.count); ++i) s.ties += values_[i] == s.extreme ? 1 : 0;
-    }
-    return s;
+    return m;
 }
 
-void SampleSeries::UpdateMinimum(double old, bool oldHeld, double v) {
-    const double before = f_.minimum;
-    const bool rescan = before == 0.0 || old <= before + kSlack;
-    if (!rescan) {
+void SampleSeries::PushWindows(double v) {
+    while (!minWindow_.empty() && minWindow_.back().value > v) minWindow_.pop_back();
+    minWindow_.push_back({v, nextAge_});
+    while (!maxWindow_.empty() && maxWindow_.back().value < v) maxWindow_.pop_back();
+    maxWindow_.push_back({v, nextAge_});
+    ++nextAge_;
+}
+
+void SampleSeries::RebuildWindows() {
+    minWindow_.clear();
+    maxWindow_.clear();
+    nextAge_ = 0;
+    for (int i = 0; i < f_.count; ++i) PushWindows(At(i));
+    windowsKnown_ = true;
+}
+
+void SampleSeries::UpdateExtremes(double old, bool oldHeld, double v) {
+    if (windowsKnown_) {
+        if (!Plain(v)) {
+            windowsKnown_ = false;
+            minWindow_.clear();
+            maxWindow_.clear();
+        } else {
+            if (oldHeld) {
+                const int64_t oldestAge = nextAge_ - kMaxSamples;
+                if (!minWindow_.empty() && minWindow_.front().age == oldestAge) minWindow_.pop_front();
+                if (!maxWindow_.empty() && maxWindow_.front().age == oldestAge) maxWindow_.pop_front();
+            }
+            PushWindows(v);
+        }
+    }
+    // A rescan over plain values finds the true extreme, which the windows hold.
+    const double minBefore = f_.minimum;
+    if (minBefore == 0.0 || old <= minBefore + kSlack) {
+        if (windowsKnown_) {
+            f_.minimum = minWindow_.front().value;
+        } else {
+            bool plain = false;
+            f_.minimum = ScanMinimum(plain);
+            if (plain) RebuildWindows();
+        }
+    } else if (v < minBefore) {
         // The overwritten value was above the minimum, so only v can change it.
-        if (v < before) f_.minimum = v;
-        if (minKnown_) {
-            if (!Plain(v)) {
-                minKnown_ = false;
-            } else if (v < before) {
-                minTies_ = 1;
-            } else if (v == before) {
-                ++minTies_;
-            }
-        }
-        return;
+        f_.minimum = v;
     }
-    if (minKnown_ && Plain(v)) {
-        // Every held value is plain and `before` is their minimum, held minTies_ times:
-        // the scan would find min(before, v) unless the last copy of `before` left.
-        int ties = minTies_;
-        if (oldHeld && old == before) --ties;
-        if (ties > 0) {
-            if (v < before) {
-                f_.minimum = v;
-                minTies_ = 1;
-            } else {
-                minTies_ = ties + (v == before ? 1 : 0);
-            }
-            return;
+    const double maxBefore = f_.maximum;
+    if (maxBefore == 0.0 || old >= maxBefore - kSlack) {
+        if (windowsKnown_) {
+            f_.maximum = maxWindow_.front().value;
+        } else {
+            bool plain = false;
+            f_.maximum = ScanMaximum(plain);
+            if (plain) RebuildWindows();
         }
+    } else if (v > maxBefore) {
+        f_.maximum = v;
     }
-    const Scan s = ScanMinimum();
-    f_.minimum = s.extreme;
-    minKnown_ = s.plain;
-    minTies_ = s.ties;
-}
-
-void SampleSeries::UpdateMaximum(double old, bool oldHeld, double v) {
-    const double before = f_.maximum;
-    const bool rescan = before == 0.0 || old >= before - kSlack;
-    if (!rescan) {
-        if (v > before) f_.maximum = v;
-        if (maxKnown_) {
-            if (!Plain(v)) {
-                maxKnown_ = false;
-            } else if (v > before) {
-                maxTies_ = 1;
-            } else if (v == before) {
-                ++maxTies_;
-            }
-        }
-        return;
-    }
-    if (maxKnown_ && Plain(v)) {
-        int ties = maxTies_;
-        if (oldHeld && old == before) --ties;
-        if (ties > 0) {
-            if (v > before) {
-                f_.maximum = v;
-                maxTies_ = 1;
-            } else {
-                maxTies_ = ties + (v == before ? 1 : 0);
-            }
-            return;
-        }
-    }
-    const Scan s = ScanMaximum();
-    f_.maximum = s.extreme;
-    maxKnown_ = s.plain;
-    maxTies_ = s.ties;
 }
 
 double SampleSeries::At(int i) const {

@@ -9,6 +9,7 @@
 // same figures on every other.
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace tarnwell::survey {
@@ -43,7 +44,8 @@ public:
     // reads 0.0 rather than past the end.
     double At(int i) const;
 
-    // Mean and deviation update their caches (which the data file stores).
+    // Mean and deviation update their caches (which the data file stores). A full
+    // buffer keeps its mean by a running update and recomputes it once per wrap.
     double Mean();
     double StandardDeviation();
     double Minimum() const { return f_.minimum; }
@@ -60,27 +62,29 @@ public:
     void Assign(std::vector<double> storage, const Fields& fields);
 
 private:
-    struct Scan {
-        double extreme;
-        int ties;      // slots holding exactly the extreme
-        bool plain;    // no NaN and no negative zero among the slots
+    struct Entry {
+        double value;
+        int64_t age;  // number of the sample, counted from the last rebuild
     };
-    Scan ScanMinimum() const;
-    Scan ScanMaximum() const;
-    void UpdateMinimum(double old, bool oldHeld, double v);
-    void UpdateMaximum(double old, bool oldHeld, double v);
+    // The extremes a rescan finds, and whether the slots hold only plain values.
+    double ScanMinimum(bool& plain) const;
+    double ScanMaximum(bool& plain) const;
+    void PushWindows(double v);
+    void RebuildWindows();
+    void UpdateExtremes(double old, bool oldHeld, double v);
 
     std::vector<double> values_;
     Fields f_;
 
-    // Bookkeeping that makes the rescans cheap without changing their results:
-    // while the series holds only plain values and the stored extreme is known to
-    // be exact, a rescan's outcome follows from the old extreme, the count of its
-    // ties and the two values that changed. Otherwise the slots are scanned.
-    bool minKnown_ = false;
-    bool maxKnown_ = false;
-    int minTies_ = 0;
-    int maxTies_ = 0;
+    // Bookkeeping that makes the rescans cheap without changing their results.
+    // While the series holds only plain values (no NaN, no negative zero), the
+    // rescan's outcome is the true minimum or maximum of the held samples, which
+    // two monotonic queues over the ring (oldest first) give at once. Otherwise
+    // the slots are scanned as the rules say.
+    bool windowsKnown_ = false;
+    int64_t nextAge_ = 0;
+    std::deque<Entry> minWindow_;
+    std::deque<Entry> maxWindow_;
 };
 
 }  // namespace tarnwell::survey

@@ -13,6 +13,17 @@ SurveySampleInput SampleInputFrom(const GpsState& state) {
     return in;
 }
 
+SurveySampleInput SampleInputFrom(const EpochSnapshot& epoch) {
+    SurveySampleInput in;
+    in.latitude = epoch.latitude;
+    in.longitude = epoch.longitude;
+    in.altitude = epoch.altitude;
+    in.ggaHdop = epoch.ggaHdop;
+    in.fixQuality = epoch.fixQuality;
+    in.fixType = epoch.fixType;
+    return in;
+}
+
 void CSurvey::SampleStatistics(const SurveySampleInput& in, bool sampleAllData) {
     if (in.fixType > 1 || sampleAllData) hdop.Add(in.ggaHdop);
     fixType.Add(in.fixType);

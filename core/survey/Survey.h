@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "app/StationViews.h"
 #include "nmea/GpsState.h"
 #include "survey/SampleSeries.h"
 
@@ -25,6 +26,7 @@ struct SurveySampleInput {
 };
 
 SurveySampleInput SampleInputFrom(const GpsState& state);
+SurveySampleInput SampleInputFrom(const EpochSnapshot& epoch);
 
 // The map pane's view as the data file stores it: degrees across the plot
 // square and its centre. All 0 after a reset.
