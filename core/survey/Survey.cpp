@@ -35,6 +35,7 @@ void CSurvey::SampleMap(const SurveySampleInput& in, bool sampleAllData) {
         longitude.Add(in.longitude);
         latitude.Add(in.latitude);
         fixQuality.Add(in.fixQuality);
+        ++positionRevision;
     }
     // The gap marker at the start of a stretch without fix is not a valid sample.
     if (fixType.Count() < kMaxSamples && in.fixQuality == 0 && validSampleCount > 0 && !sampleAllData) {
@@ -58,6 +59,7 @@ void CSurvey::ResetMap() {
     fixQuality.Reset();
     validSampleCount = 0;
     mapView = SurveyMapView{};
+    ++positionRevision;
 }
 
 void CSurvey::ResetAltitude() {

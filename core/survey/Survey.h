@@ -58,6 +58,10 @@ public:
     int validSampleCount = 0;
     SurveyMapView mapView;
     SurveyAltitudeView altitudeView;
+    // Changes whenever the position series change (samples, reset, a file read),
+    // so figures computed on demand know when to compute again. Whoever changes
+    // the series by hand bumps it.
+    uint64_t positionRevision = 0;
 
     // The statistics pane's sample: HDOP when there is a 2D/3D fix (or all data
     // is sampled), the fix type always.
