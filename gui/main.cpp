@@ -11,6 +11,8 @@
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"
 #include "settings/DeviceMap.h"
+#include "survey/Survey.h"
+#include "survey/SurveySuite.h"
 
 using namespace tarnwell;
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
         gui::CComPortSender sender(ports.Port(PortRole::Nmea));
         // Before the first showing, which reopens the terminals of the last run.
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
+        survey::CSurvey surveyData;
+        gui::CSurveySuite survey(frame, settings.Values(), settings.Profile(), surveyData, files, messages);
         messages.SetParent(&frame);
         files.SetParent(&frame);
         ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {

@@ -1,0 +1,87 @@
+#pragma once
+// The survey window's two drawn panes: the altitude pane (upper left) and the
+// scatter map (upper right). Each draws through the canvas into a bitmap of its
+// client size and shows that bitmap.
+
+#include <QImage>
+#include <QWidget>
+
+#include "app/StationViews.h"
+#include "survey/SurveyAlt.h"
+#include "survey/SurveyMap.h"
+
+class QMenu;
+
+namespace tarnwell::gui {
+
+class CSurveySuite;
+
+class CSurveyAltPane : public QWidget, public IStationView {
+    Q_OBJECT
+public:
+    explicit CSurveyAltPane(CSurveySuite& suite, QWidget* parent = nullptr);
+    ~CSurveyAltPane() override;
+
+    void TakeSample(const EpochSnapshot& epoch) override;
+    void Redraw(bool eraseBackground) override;
+    void ResetMeasured() override;
+    const QImage& Bitmap() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Render();
+
+    CSurveySuite& suite_;
+    survey::CSurveyAlt alt_;
+    QImage image_;
+};
+
+class CSurveyMapPane : public QWidget, public IStationView {
+    Q_OBJECT
+public:
+    explicit CSurveyMapPane(CSurveySuite& suite, QWidget* parent = nullptr);
+    ~CSurveyMapPane() override;
+
+    void TakeSample(const EpochSnapshot& epoch) override;
+    void Redraw(bool eraseBackground) override;
+    void ResetMeasured() override;
+
+    survey::CSurveyMap& Map() { return map_; }
+    const QImage& Bitmap() const { return image_; }
+    // The context menu as it would open now (the caller owns it).
+    QMenu* BuildContextMenu(QWidget* parent);
+    // Context menu commands.
+    void OnZoom(int zoom);
+    void OnLine(bool on);
+    void OnSigma();
+    void OnPinpoint();
+    // The file was read: the layers are stale.
+    void SurveyReplaced();
+
+    // The repaint: the data step, the cached layers if they still hold, the
+    // readout and the measurement on top. Public for the benchmark.
+    void Render();
+    // Drops the cached layers, so the next repaint draws everything.
+    void DropLayers() { layersValid_ = false; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CSurveySuite& suite_;
+    survey::CSurveyMap map_;
+    QImage image_;       // what is shown
+    QImage background_;  // fill, sigma ellipse, grid and labels
+    QImage track_;       // track, ellipse outline and mean cross on a transparent ground
+    survey::CSurveyMap::LayerKey layerKey_{};
+    bool layersValid_ = false;
+};
+
+}  // namespace tarnwell::gui
