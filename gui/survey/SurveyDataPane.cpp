@@ -35,7 +35,10 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     auto* form = new QWidget(this);
     form->setObjectName(QStringLiteral("SurveyDataForm"));
-    form->setMinimumSize(kFormWidth, kFormHeight);
+    // A dialog's 8-point type, so the four groups fit the form.
+    QFont dialogFont = form->font();
+    dialogFont.setPointSize(8);
+    form->setFont(dialogFont);
 
     // Left: Precision above Evaluation. Right: Deviation above Accuracy.
     auto* outer = new QHBoxLayout(form);
@@ -51,19 +54,19 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
         auto* g = new QGridLayout(precision);
         g->setVerticalSpacing(2);
         g->addWidget(Caption("Samples:", precision), 0, 0);
-        g->addWidget(AddField("precisionSamples", 48), 0, 1);
+        g->addWidget(AddField("precisionSamples", 40), 0, 1);
         g->addWidget(Caption("PDOP", precision), 1, 0);
-        g->addWidget(AddField("pdop", 48), 1, 1);
+        g->addWidget(AddField("pdop", 40), 1, 1);
         g->addWidget(Caption("HDOP", precision), 2, 0);
-        g->addWidget(AddField("hdop", 48), 2, 1);
+        g->addWidget(AddField("hdop", 40), 2, 1);
         g->addWidget(Caption("VDOP", precision), 3, 0);
-        g->addWidget(AddField("vdop", 48), 3, 1);
+        g->addWidget(AddField("vdop", 40), 3, 1);
         g->addWidget(Caption("HDOP <=1", precision), 1, 2);
-        g->addWidget(AddField("hdopUpTo1", 48), 1, 3);
+        g->addWidget(AddField("hdopUpTo1", 40), 1, 3);
         g->addWidget(Caption("1< HDOP <=2", precision), 2, 2);
-        g->addWidget(AddField("hdopUpTo2", 48), 2, 3);
+        g->addWidget(AddField("hdopUpTo2", 40), 2, 3);
         g->addWidget(Caption("HDOP >2", precision), 3, 2);
-        g->addWidget(AddField("hdopAbove2", 48), 3, 3);
+        g->addWidget(AddField("hdopAbove2", 40), 3, 3);
     }
     left->addWidget(precision);
 
@@ -72,7 +75,7 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
         auto* g = new QGridLayout(evaluation);
         g->setVerticalSpacing(2);
         g->addWidget(Caption("Samples:", evaluation), 0, 0);
-        g->addWidget(AddField("fixSamples", 48), 0, 1);
+        g->addWidget(AddField("fixSamples", 40), 0, 1);
         const char* rows[][4] = {{"Invalid:", "invalid", "Invalid [%]:", "invalidShare"},
                                  {"Valid 2D:", "valid2D", "Valid 2D [%]:", "valid2DShare"},
                                  {"Valid 3D:", "valid3D", "Valid 3d [%]:", "valid3DShare"},
@@ -80,9 +83,9 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
         int row = 1;
         for (const auto& r : rows) {
             g->addWidget(Caption(r[0], evaluation), row, 0);
-            g->addWidget(AddField(r[1], 48), row, 1);
+            g->addWidget(AddField(r[1], 40), row, 1);
             g->addWidget(Caption(r[2], evaluation), row, 2);
-            g->addWidget(AddField(r[3], 48), row, 3);
+            g->addWidget(AddField(r[3], 40), row, 3);
             ++row;
         }
     }
@@ -116,9 +119,9 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
         for (const auto& r : rows) {
             g->addWidget(Caption(r[0], deviation), row, 0);
             const std::string key = r[1];
-            g->addWidget(AddField("latitude." + key, 96), row, 1);
-            g->addWidget(AddField("longitude." + key, 96), row, 3);
-            g->addWidget(AddField("altitude." + key, 80), row, 5);
+            g->addWidget(AddField("latitude." + key, 84), row, 1);
+            g->addWidget(AddField("longitude." + key, 84), row, 3);
+            g->addWidget(AddField("altitude." + key, 70), row, 5);
             if (key == "measure") {
                 g->addWidget(AddField("latitude.hemisphere", 14), row, 2);
                 g->addWidget(AddField("longitude.hemisphere", 14), row, 4);
@@ -132,15 +135,18 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
     {
         auto* g = new QGridLayout(accuracy);
         g->addWidget(Caption("CEP50:", accuracy), 0, 0);
-        g->addWidget(AddField("cep50", 70), 0, 1);
+        g->addWidget(AddField("cep50", 60), 0, 1);
         g->addWidget(Caption("CEP95:", accuracy), 0, 2);
-        g->addWidget(AddField("cep95", 70), 0, 3);
+        g->addWidget(AddField("cep95", 60), 0, 3);
         g->addWidget(Caption("2DRMS:", accuracy), 0, 4);
-        g->addWidget(AddField("drms2", 70), 0, 5);
+        g->addWidget(AddField("drms2", 60), 0, 5);
     }
     right->addWidget(accuracy);
     right->addStretch(1);
 
+    // The form's own size, or more when the fonts need it: never squeezed, the
+    // pane scrolls instead.
+    form->setMinimumSize(outer->minimumSize().expandedTo(QSize(kFormWidth, kFormHeight)));
     setWidget(form);
     ShowWarning({}, survey::WarningLook::Hidden);
 }

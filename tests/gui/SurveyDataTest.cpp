@@ -1,5 +1,6 @@
 // The survey statistics pane as a widget: every field filled from the core's
 // texts, the warning label's look, the form size.
+#include <QDir>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -67,6 +68,9 @@ void SurveyDataTest::showsEveryFigure() {
         QVERIFY2(pane.Field(name) != nullptr, name);
         QVERIFY2(!pane.Field(name)->text().isEmpty(), name);
     }
+    pane.resize(gui::CSurveyData::kFormWidth, gui::CSurveyData::kFormHeight);
+    QDir().mkpath(QStringLiteral(TARNWELL_ARTIFACTS));
+    pane.grab().save(QStringLiteral(TARNWELL_ARTIFACTS "/survey-data.png"));
     pane.Repaint(s, current, {2, 2});
     QCOMPARE(Text(pane, "altitude.mean"), QStringLiteral("329.72 ft"));
     QCOMPARE(Text(pane, "latitude.measure"), QString::fromUtf8("12.500000°"));
