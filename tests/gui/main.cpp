@@ -14,6 +14,7 @@ int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
 int RunSurveyWindowTests(int argc, char** argv);
+int RunSurveyDataTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
 int main(int argc, char** argv) {
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
     failed += RunTerminalTests(argc, argv);
     failed += RunRecordPlayTests(argc, argv);
     failed += RunSurveyWindowTests(argc, argv);
+    failed += RunSurveyDataTests(argc, argv);
     return failed;
 }
