@@ -5,8 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <cstring>
-
 #include "app/MainFrame.h"
 #include "common/QtCanvas.h"
 #include "survey/PinpointDialog.h"
@@ -93,50 +91,14 @@ void CSurveyMapPane::ResetMeasured() {
 
 void CSurveyMapPane::SurveyReplaced() {
     map_.Touch();
-    layersValid_ = false;
+    layers_.Drop();
 }
 
-void CSurveyMapPane::Render() {
-    const QSize s = size().expandedTo(QSize(1, 1));
-    if (image_.size() != s) {
-        image_ = CQtCanvas::MakeBitmap(s);
-        layersValid_ = false;
-    }
-    map_.Prepare({s.width(), s.height()}, suite_.MapOptions());
-    const survey::CSurveyMap::LayerKey key = map_.Key();
-    if (!layersValid_ || !(key == layerKey_)) {
-        // Grid and track change only with the data, the view and the settings;
-        // a mouse move draws the readout and the measurement between and over them.
-        background_ = CQtCanvas::MakeBitmap(s);
-        {
-            CQtCanvas canvas(background_);
-            map_.DrawBackground(canvas);
-        }
-        track_ = QImage(s, QImage::Format_ARGB32_Premultiplied);
-        track_.fill(Qt::transparent);
-        {
-            CQtCanvas canvas(track_);
-            map_.DrawTrack(canvas);
-        }
-        layerKey_ = key;
-        layersValid_ = true;
-    }
-    std::memcpy(image_.bits(), background_.constBits(), static_cast<size_t>(background_.sizeInBytes()));
-    {
-        CQtCanvas canvas(image_);
-        map_.DrawReadout(canvas);
-    }
-    {
-        QPainter p(&image_);
-        p.drawImage(0, 0, track_);
-    }
-    CQtCanvas canvas(image_);
-    map_.DrawMeasurement(canvas);
-}
+void CSurveyMapPane::Render() { layers_.Render(map_, size(), suite_.MapOptions()); }
 
 void CSurveyMapPane::paintEvent(QPaintEvent* /*event*/) {
-    if (image_.size() != size().expandedTo(QSize(1, 1))) Render();
-    ShowBitmap(*this, image_);
+    if (layers_.Picture().size() != size().expandedTo(QSize(1, 1))) Render();
+    ShowBitmap(*this, layers_.Picture());
 }
 
 void CSurveyMapPane::resizeEvent(QResizeEvent* event) {

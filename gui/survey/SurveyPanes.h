@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/StationViews.h"
+#include "survey/MapLayers.h"
 #include "survey/SurveyAlt.h"
 #include "survey/SurveyMap.h"
 
@@ -50,7 +51,7 @@ public:
     void ResetMeasured() override;
 
     survey::CSurveyMap& Map() { return map_; }
-    const QImage& Bitmap() const { return image_; }
+    const QImage& Bitmap() const { return layers_.Picture(); }
     // The context menu as it would open now (the caller owns it).
     QMenu* BuildContextMenu(QWidget* parent);
     // Context menu commands.
@@ -61,11 +62,8 @@ public:
     // The file was read: the layers are stale.
     void SurveyReplaced();
 
-    // The repaint: the data step, the cached layers if they still hold, the
-    // readout and the measurement on top. Public for the benchmark.
+    // The repaint (the data step, then the layers that changed).
     void Render();
-    // Drops the cached layers, so the next repaint draws everything.
-    void DropLayers() { layersValid_ = false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,11 +75,7 @@ protected:
 private:
     CSurveySuite& suite_;
     survey::CSurveyMap map_;
-    QImage image_;       // what is shown
-    QImage background_;  // fill, sigma ellipse, grid and labels
-    QImage track_;       // track, ellipse outline and mean cross on a transparent ground
-    survey::CSurveyMap::LayerKey layerKey_{};
-    bool layersValid_ = false;
+    CMapLayers layers_;
 };
 
 }  // namespace tarnwell::gui

@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 
 #include "app/MainFrame.h"
+#include "survey/SurveyFile.h"
 #include "survey/SurveyPanes.h"
 #include "survey/SurveyViewFrm.h"
 
@@ -46,8 +47,16 @@ void CSurveySuite::RedrawPanes() {
     }
 }
 
-void CSurveySuite::OpenSurveyFile() {}
+void CSurveySuite::OpenSurveyFile() {
+    const auto opened = survey::OpenSurveyFileChosen(survey_, files_, messages_);
+    if (!opened) return;
+    opened->ApplyTo(Station().Receiver().state);
+    if (auto* map = dynamic_cast<CSurveyMapPane*>(Station().Views().Get(ViewKind::SurveyMap))) map->SurveyReplaced();
+    RedrawPanes();
+}
 
-void CSurveySuite::SaveSurveyFile() {}
+void CSurveySuite::SaveSurveyFile() {
+    survey::SaveSurveyAs(survey_, survey::DopsFrom(Station().Receiver().state), files_, messages_);
+}
 
 }  // namespace tarnwell::gui

@@ -13,6 +13,7 @@ int RunIniSettingsTests(int argc, char** argv);
 int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
+int RunSurveyWindowTests(int argc, char** argv);
 int RunSurveyDataTests(int argc, char** argv);
 int RunKmlTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     failed += RunSmokeTests(argc, argv);
     failed += RunTerminalTests(argc, argv);
     failed += RunRecordPlayTests(argc, argv);
+    failed += RunSurveyWindowTests(argc, argv);
     failed += RunSurveyDataTests(argc, argv);
     failed += RunKmlTests(argc, argv);
     return failed;
