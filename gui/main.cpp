@@ -14,6 +14,7 @@
 #include "kml/KmlViewer.h"
 #include "settings/DeviceMap.h"
 #include "survey/Survey.h"
+#include "survey/SurveyDataPane.h"
 #include "survey/SurveySuite.h"
 
 using namespace tarnwell;
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
         survey::CSurvey surveyData;
         gui::CSurveySuite survey(frame, settings.Values(), settings.Profile(), surveyData, files, messages);
+        gui::InstallSurveyStatistics(survey);
         gui::CDesktopKmlViewer kmlViewer;
         gui::CKmlSuite kml(frame, files, messages, kmlViewer);
         messages.SetParent(&frame);

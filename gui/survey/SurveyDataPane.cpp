@@ -10,7 +10,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <utility>
+
+#include "app/Station.h"
 #include "common/Text.h"
+#include "survey/SurveySuite.h"
 
 namespace tarnwell::gui {
 namespace {
@@ -123,11 +127,18 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
             g->addWidget(AddField("longitude." + key, 84), row, 3);
             g->addWidget(AddField("altitude." + key, 70), row, 5);
             if (key == "measure") {
-                g->addWidget(AddField("latitude.hemisphere", 14), row, 2);
-                g->addWidget(AddField("longitude.hemisphere", 14), row, 4);
+                // One-letter boxes keep their width; the value columns take the rest.
+                const std::pair<const char*, int> letters[] = {{"latitude.hemisphere", 2}, {"longitude.hemisphere", 4}};
+                for (const auto& [name, column] : letters) {
+                    QLabel* letter = AddField(name, 18);
+                    letter->setFixedWidth(18);
+                    letter->setAlignment(Qt::AlignCenter);
+                    g->addWidget(letter, row, column);
+                }
             }
             ++row;
         }
+        for (int column : {1, 3, 5}) g->setColumnStretch(column, 1);
     }
     right->addWidget(deviation);
 
@@ -235,6 +246,35 @@ void CSurveyData::Repaint(survey::CSurvey& survey, const survey::SurveyCurrentVa
 void CSurveyData::ResetPane() {
     pane_.Reset();
     ShowWarning({}, survey::WarningLook::Hidden);
+}
+
+CSurveyDataView::CSurveyDataView(CSurveySuite& suite, QWidget* parent) : CSurveyData(parent), suite_(suite) {
+    setObjectName(QStringLiteral("119"));
+    suite_.Survey().ResetStatistics();
+    suite_.Station().Views().Set(ViewKind::SurveyStats, this);
+    Redraw(false);
+}
+
+CSurveyDataView::~CSurveyDataView() { suite_.Station().Views().Clear(ViewKind::SurveyStats, this); }
+
+void CSurveyDataView::TakeSample(const EpochSnapshot& epoch) {
+    suite_.Survey().SampleStatistics(survey::SampleInputFrom(epoch), suite_.Station().surveySampleAll);
+}
+
+void CSurveyDataView::Redraw(bool /*eraseBackground*/) {
+    const survey::SurveyMapOptions o = suite_.MapOptions();
+    Repaint(suite_.Survey(), survey::CurrentValuesFrom(suite_.Station().Receiver().state), {o.measure, o.position});
+}
+
+void CSurveyDataView::ResetMeasured() {
+    suite_.Survey().ResetStatistics();
+    ResetPane();
+    GpsState& state = suite_.Station().Receiver().state;
+    state.pdop = state.hdop = state.vdop = 0.0;
+}
+
+void InstallSurveyStatistics(CSurveySuite& suite) {
+    suite.makeStatistics = [&suite](QWidget* parent) -> QWidget* { return new CSurveyDataView(suite, parent); };
 }
 
 }  // namespace tarnwell::gui
