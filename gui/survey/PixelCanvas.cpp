@@ -36,7 +36,35 @@ void CPixelCanvas::SetBrush(const draw::Brush& brush) {
     qt_.SetBrush(brush);
 }
 
+void CPixelCanvas::FillColumn(int x, int top, int bottom, uint32_t colour) {
+    for (int y = top; y < bottom; ++y) row(y)[x] = colour;
+}
+
+void CPixelCanvas::VerticalLine(int x, int top, int bottom) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height_);
+    if (x < 0 || x >= width_ || top >= bottom) return;
+    Column& c = column_;
+    if (c.valid && c.x == x && c.colour == penColour_ && top <= c.bottom && bottom >= c.top) {
+        // Overlapping or touching what is painted: only the new rows.
+        if (top < c.top) FillColumn(x, top, c.top, penColour_);
+        if (bottom > c.bottom) FillColumn(x, c.bottom, bottom, penColour_);
+        c.top = std::min(c.top, top);
+        c.bottom = std::max(c.bottom, bottom);
+        return;
+    }
+    FillColumn(x, top, bottom, penColour_);
+    c = {true, x, top, bottom, penColour_};
+}
+
 void CPixelCanvas::RasterLine(draw::Point a, draw::Point b) {
+    if (column_.valid && column_.colour != penColour_) column_.valid = false;
+    if (a.x == b.x) {
+        // Without the end pixel: from a.y towards b.y.
+        if (b.y > a.y) VerticalLine(a.x, a.y, b.y);
+        else if (b.y < a.y) VerticalLine(a.x, b.y + 1, a.y + 1);
+        return;
+    }
     const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
@@ -68,6 +96,7 @@ void CPixelCanvas::RasterLine(draw::Point a, draw::Point b) {
 
 void CPixelCanvas::Line(draw::Point from, draw::Point to) {
     if (!ThinSolid()) {
+        column_.valid = false;
         qt_.Line(from, to);
         return;
     }
@@ -76,6 +105,7 @@ void CPixelCanvas::Line(draw::Point from, draw::Point to) {
 
 void CPixelCanvas::Polyline(std::span<const draw::Point> points) {
     if (!ThinSolid()) {
+        column_.valid = false;
         qt_.Polyline(points);
         return;
     }
@@ -91,6 +121,7 @@ void CPixelCanvas::FillSpan(int left, int right, int y, uint32_t colour) {
 }
 
 void CPixelCanvas::Rectangle(const draw::Rect& r) {
+    column_.valid = false;
     if (r.Width() <= 0 || r.Height() <= 0) return;
     if (pen_.style == draw::PenStyle::Null) {
         if (brush_.style == draw::BrushStyle::Solid) {
@@ -112,6 +143,9 @@ void CPixelCanvas::Rectangle(const draw::Rect& r) {
     }
 }
 
-void CPixelCanvas::SetPixel(draw::Point p, draw::Rgb colour) { Put(p.x, p.y, Opaque(colour)); }
+void CPixelCanvas::SetPixel(draw::Point p, draw::Rgb colour) {
+    column_.valid = false;
+    Put(p.x, p.y, Opaque(colour));
+}
 
 }  // namespace tarnwell::gui

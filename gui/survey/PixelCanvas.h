@@ -28,15 +28,30 @@ public:
     void SetTextBackground(bool transparent, draw::Rgb background) override {
         qt_.SetTextBackground(transparent, background);
     }
-    void FillRect(const draw::Rect& r, draw::Rgb colour) override { qt_.FillRect(r, colour); }
+    void FillRect(const draw::Rect& r, draw::Rgb colour) override {
+        column_.valid = false;
+        qt_.FillRect(r, colour);
+    }
     void Line(draw::Point from, draw::Point to) override;
     void Polyline(std::span<const draw::Point> points) override;
-    void Polygon(std::span<const draw::Point> points) override { qt_.Polygon(points); }
-    void Ellipse(const draw::Rect& box) override { qt_.Ellipse(box); }
+    void Polygon(std::span<const draw::Point> points) override {
+        column_.valid = false;
+        qt_.Polygon(points);
+    }
+    void Ellipse(const draw::Rect& box) override {
+        column_.valid = false;
+        qt_.Ellipse(box);
+    }
     void Rectangle(const draw::Rect& r) override;
     void SetPixel(draw::Point p, draw::Rgb colour) override;
-    void SunkenEdge(const draw::Rect& r) override { qt_.SunkenEdge(r); }
-    void Text(draw::Point at, std::string_view text) override { qt_.Text(at, text); }
+    void SunkenEdge(const draw::Rect& r) override {
+        column_.valid = false;
+        qt_.SunkenEdge(r);
+    }
+    void Text(draw::Point at, std::string_view text) override {
+        column_.valid = false;
+        qt_.Text(at, text);
+    }
     draw::Size TextExtent(std::string_view text) override { return qt_.TextExtent(text); }
 
 private:
@@ -46,7 +61,19 @@ private:
     }
     uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(bits_ + static_cast<ptrdiff_t>(y) * stride_); }
     void FillSpan(int left, int right, int y, uint32_t colour);
+    void FillColumn(int x, int top, int bottom, uint32_t colour);
     void RasterLine(draw::Point a, draw::Point b);
+    void VerticalLine(int x, int top, int bottom);
+
+    // The rows last painted in one column by vertical lines of one colour, with
+    // nothing else drawn since. A plot with many samples per column (the
+    // altitude pane) goes up and down the same column hundreds of times; only
+    // the rows not yet painted are written.
+    struct Column {
+        bool valid = false;
+        int x = 0, top = 0, bottom = 0;  // rows top .. bottom - 1
+        uint32_t colour = 0;
+    } column_;
 
     uchar* bits_;
     qsizetype stride_;

@@ -319,6 +319,22 @@ void SurveyWindowTest::pixelCanvasLinesBoxesAndClipping() {
     QCOMPARE(image.pixel(9, 5), qRgb(0, 0, 255));
     QCOMPARE(image.pixel(7, 3), qRgb(255, 255, 255));
     QCOMPARE(image.pixel(10, 6), qRgb(0, 0, 0));
+
+    // Up and down one column: rows painted once stay, another colour in between counts.
+    image.fill(Qt::black);
+    {
+        CPixelCanvas canvas(image);
+        canvas.SetPen({draw::PenStyle::Solid, 1, {255, 0, 0}});
+        const draw::Point zigzag[] = {{3, 1}, {3, 6}, {3, 2}, {3, 7}};
+        canvas.Polyline(zigzag);
+        canvas.SetPen({draw::PenStyle::Solid, 1, {0, 0, 255}});
+        canvas.Line({3, 4}, {3, 6});
+        canvas.SetPen({draw::PenStyle::Solid, 1, {255, 0, 0}});
+        canvas.Line({3, 5}, {3, 4});
+    }
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), none = qRgb(0, 0, 0);
+    const QRgb column[] = {none, red, red, red, blue, red, red, none};
+    for (int y = 0; y < 8; ++y) QCOMPARE(image.pixel(3, y), column[y]);
 }
 
 int RunSurveyWindowTests(int argc, char** argv) {
