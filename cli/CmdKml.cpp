@@ -34,7 +34,7 @@ constexpr const char* kKmlHelp =
     "  --range M                    view range in metres, 100 to 30000 (default 5000)\n"
     "  --tilt D                     view tilt in degrees, 0 to 90      (default 0)\n"
     "  --altitude-mode clamp|absolute                       (default clamp)\n"
-    "  --open                       open OUT with xdg-open afterwards\n"
+    "  --open                       open OUT with xdg-open once it is written\n"
     "\n"
     "Colour components are 0 to 255. Options take their value as the next word or\n"
     "after '='.\n"

@@ -10,6 +10,8 @@
 #include "common/Clock.h"
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"
+#include "kml/KmlSuite.h"
+#include "kml/KmlViewer.h"
 #include "settings/DeviceMap.h"
 #include "survey/Survey.h"
 #include "survey/SurveySuite.h"
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
         survey::CSurvey surveyData;
         gui::CSurveySuite survey(frame, settings.Values(), settings.Profile(), surveyData, files, messages);
+        gui::CDesktopKmlViewer kmlViewer;
+        gui::CKmlSuite kml(frame, files, messages, kmlViewer);
         messages.SetParent(&frame);
         files.SetParent(&frame);
         ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {

@@ -124,6 +124,7 @@ public:
     bool outputLogging = false;
     bool playbackRunning = false;
     std::string playbackFile;
+    std::string kmlConversion;  // the running KML conversion ("'in' to 'out'"), empty when none
     bool surveySampleAll = false;
     bool ttffByteHook = false;
     bool ttffLineHook = false;

@@ -108,6 +108,7 @@ public:
     }
 
     const char* Begin() const { return data_; }
+    size_t Size() const { return size_; }
 
     // The first `c` at or after `from` in the text, or nullptr.
     const char* Find(const char* from, char c) {
@@ -258,7 +259,7 @@ std::string FileNamePart(const std::string& path) {
 KmlOutcome Outcome(KmlStatus status, std::string message = {}, MsgIcon icon = MsgIcon::None) {
     KmlOutcome o;
     o.status = status;
-    o.result = status == KmlStatus::Written || status == KmlStatus::InputMissing ? 1 : 0;
+    o.result = status == KmlStatus::Written ? 1 : 0;
     o.message = std::move(message);
     o.icon = icon;
     return o;
@@ -275,7 +276,7 @@ struct ScanResult {
 };
 
 ScanResult Scan(InputText& input, const KmlJob& job, CReceiver& rx, Sink& track, Sink& ticks,
-                const std::stop_token& stop) {
+                const std::stop_token& stop, const KmlProgress& progress) {
     ScanResult result;
     const GpsState& s = rx.state;
     int32_t pointCount = s.ggaCount;
@@ -317,6 +318,7 @@ ScanResult Scan(InputText& input, const KmlJob& job, CReceiver& rx, Sink& track,
                 return result;
             }
             input.Consumed(offset);
+            if (progress) progress(offset, input.Size());
             nextStopCheck = offset + kStopCheckEvery;
         }
     }
@@ -327,7 +329,7 @@ ScanResult Scan(InputText& input, const KmlJob& job, CReceiver& rx, Sink& track,
 
 }  // namespace
 
-KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop) {
+KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop, const KmlProgress& progress) {
     InputText input;
     if (!input.Open(job.inputPath)) {
         return Outcome(KmlStatus::InputMissing, "File '" + job.inputPath + "' not found", MsgIcon::Warning);
@@ -358,7 +360,7 @@ KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop) {
     CReceiver rx;  // a fresh, reset state of our own
     Sink track(trackFile.Get());
     Sink ticks(ticksFile.Get());
-    const ScanResult scan = Scan(input, job, rx, track, ticks, stop);
+    const ScanResult scan = Scan(input, job, rx, track, ticks, stop, progress);
     if (scan.end == ScanEnd::Stopped) return fail(KmlStatus::Cancelled, {});
     if (!scan.anyPoint) return Outcome(KmlStatus::NothingDecoded, "Failed converting KML file");
     if (!track.Ok() || !ticks.Ok()) return fail(KmlStatus::WriteFailed, "Cannot write output file");
@@ -373,6 +375,7 @@ KmlOutcome ConvertNmeaFileToKml(const KmlJob& job, std::stop_token stop) {
     document.Flush();
     if (!document.Ok()) return fail(KmlStatus::WriteFailed, "Cannot write output file");
     if (!out.Close()) return Outcome(KmlStatus::WriteFailed, "Cannot write output file");
+    if (progress) progress(input.Size(), input.Size());
     return Outcome(KmlStatus::Written);
 }
 

@@ -150,6 +150,12 @@ CPlaybackController::~CPlaybackController() {
 
 void CPlaybackController::Play() {
     if (player_.Continuing()) return;
+    // Both would show their progress in the same pane, and both read files hard.
+    if (!station_.kmlConversion.empty()) {
+        messages_.Show("A conversion to KML is running:\n" + station_.kmlConversion + "\nPlay when it has ended.",
+                       "GPSTarnwell", MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
     const std::optional<std::string> path = files_.OpenFileName("Nmea File (*.*)|*.*||", "*.*");
     if (!path) return;
     // A player still finishing is waited for (bounded), and its end handled first.

@@ -15,6 +15,7 @@ int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
 int RunSurveyWindowTests(int argc, char** argv);
 int RunSurveyDataTests(int argc, char** argv);
+int RunKmlTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
 int main(int argc, char** argv) {
@@ -33,5 +34,6 @@ int main(int argc, char** argv) {
     failed += RunRecordPlayTests(argc, argv);
     failed += RunSurveyWindowTests(argc, argv);
     failed += RunSurveyDataTests(argc, argv);
+    failed += RunKmlTests(argc, argv);
     return failed;
 }

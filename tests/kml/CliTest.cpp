@@ -83,10 +83,10 @@ TEST(KmlCli, OpenRunsTheOpenerWhenTheResultIsNonZero) {
     EXPECT_EQ(ReadWhole(log), "");  // result 0: no viewer
 
     EXPECT_EQ(RunCli("kml " + kData + "small.nmea " + dir + "written.kml --open").exitCode, 0);
-    // A missing input also has the result 1, so the (earlier) output is opened.
+    // A missing input is a failure too: the earlier document is not opened as if it were new.
     EXPECT_EQ(RunCli("kml --open " + dir + "absent.nmea " + dir + "written.kml").exitCode, 1);
     setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(ReadWhole(log), dir + "written.kml\n" + dir + "written.kml\n");
+    EXPECT_EQ(ReadWhole(log), dir + "written.kml\n");
 }
 
 }  // namespace

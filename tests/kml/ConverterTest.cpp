@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstdio>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "KmlTestUtil.h"
 #include "common/CommaLocale.h"
@@ -103,14 +105,15 @@ struct RecordingMessageBox : IMessageBox {
     }
 };
 
-TEST(KmlConverter, MissingInputIsReportedAndTouchesNothing) {
+// A missing input is a failure (result 0), so no viewer opens a stale document.
+TEST(KmlConverter, MissingInputIsAFailureAndTouchesNothing) {
     const std::string dir = FreshDir();
     KmlSettings s;
     s.inputPath = dir + "absent.nmea";
     s.outputPath = dir + "out.kml";
     WriteFile(s.outputPath, "earlier document");
     RecordingMessageBox box;
-    EXPECT_EQ(ConvertNmeaFileToKml(MakeKmlJob(s), box), 1);
+    EXPECT_EQ(ConvertNmeaFileToKml(MakeKmlJob(s), box), 0);
     EXPECT_EQ(box.text, "File '" + dir + "absent.nmea' not found");
     EXPECT_EQ(box.caption, kKmlMessageCaption);
     EXPECT_EQ(box.icon, MsgIcon::Warning);
@@ -179,6 +182,27 @@ TEST(KmlConverter, StopRequestEndsWithAnEmptyOutput) {
     EXPECT_EQ(o.result, 0);
     EXPECT_EQ(o.message, "");
     EXPECT_EQ(ReadWhole(s.outputPath), "");
+}
+
+TEST(KmlConverter, ProgressRisesToTheInputSize) {
+    std::string recording;
+    while (recording.size() < (size_t{9} << 20)) recording += Gga("120000") + Gga("120001");
+    const std::string dir = FreshDir();
+    KmlSettings s;
+    s.inputPath = dir + "in.nmea";
+    s.outputPath = dir + "out.kml";
+    WriteFile(s.inputPath, recording);
+    std::vector<std::pair<uint64_t, uint64_t>> calls;
+    const KmlOutcome o = ConvertNmeaFileToKml(MakeKmlJob(s), {}, [&](uint64_t scanned, uint64_t total) {
+        calls.emplace_back(scanned, total);
+    });
+    EXPECT_EQ(o.status, KmlStatus::Written);
+    ASSERT_GE(calls.size(), 3u);  // the start, every few megabytes, the end
+    for (size_t i = 1; i < calls.size(); ++i) {
+        EXPECT_LE(calls[i - 1].first, calls[i].first);
+        EXPECT_EQ(calls[i].second, recording.size());
+    }
+    EXPECT_EQ(calls.back().first, recording.size());
 }
 
 TEST(KmlConverter, ConversionsOnSeveralThreadsDoNotMeet) {
