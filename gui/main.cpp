@@ -10,6 +10,8 @@
 #include "common/Clock.h"
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"
+#include "common/SystemTime.h"
+#include "views/InfoSignalSuite.h"
 #include "kml/KmlSuite.h"
 #include "kml/KmlViewer.h"
 #include "settings/DeviceMap.h"
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
         survey::CSurvey surveyData;
         gui::CSurveySuite survey(frame, settings.Values(), settings.Profile(), surveyData, files, messages);
+        CSystemTime systemTime;
+        gui::CInfoSignalSuite infoSignal(frame, settings.Values(), messages, clock, systemTime);
         gui::CDesktopKmlViewer kmlViewer;
         gui::CKmlSuite kml(frame, files, messages, kmlViewer);
         messages.SetParent(&frame);

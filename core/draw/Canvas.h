@@ -58,7 +58,9 @@ struct Brush {
 
 struct Font {
     std::string face = "MS Sans Serif";
-    // Character height: in points (converted at 96 pixels per inch) or in pixels.
+    // Character height: in points, the em height converted at 96 pixels per inch
+    // (a negative height to the Windows font mapper); or in pixels, the whole
+    // character cell, ascent plus descent (a positive height there).
     int height = 8;
     bool heightInPoints = true;
     int weight = 400;      // 400 normal, 700 bold

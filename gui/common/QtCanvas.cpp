@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPolygon>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "common/Text.h"
@@ -24,7 +26,8 @@ QRect InnerRect(const draw::Rect& r) { return QRect(r.left, r.top, r.Width() - 1
 
 CQtCanvas::CQtCanvas(QImage& target) : image_(target), painter_(&target) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    // Text too: its pixels must not depend on the platform's smoothing settings.
+    painter_.setRenderHint(QPainter::TextAntialiasing, false);
     painter_.setBackgroundMode(Qt::TransparentMode);
     SetPen(pen_);
     SetBrush(draw::Brush{});
@@ -44,9 +47,25 @@ QFont CQtCanvas::ToQFont(const draw::Font& font) {
     if (face == QLatin1String("Arial") || face == QLatin1String("MS Sans Serif")) face = QStringLiteral("Liberation Sans");
     if (face == QLatin1String("Courier New")) face = QStringLiteral("Liberation Mono");
     QFont f(face);
-    f.setPixelSize(std::max(1, font.PixelHeight()));
-    f.setWeight(font.weight >= 600 ? QFont::Bold : QFont::Normal);
-    f.setStyleStrategy(QFont::PreferDefault);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
+    f.setStyleStrategy(QFont::NoAntialias);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    if (font.heightInPoints) {
+        // A height in points is the em height, as a negative height asks of the
+        // Windows font mapper; Qt's pixel size is the em height too.
+        f.setPixelSize(std::max(1, font.PixelHeight()));
+        return f;
+    }
+    // A height in pixels is the whole character cell (ascent + descent): the
+    // largest em size whose cell fits.
+    const int cell = std::max(1, font.height);
+    int em = cell;
+    for (; em > 1; --em) {
+        f.setPixelSize(em);
+        const QFontMetrics m(f);
+        if (m.ascent() + m.descent() <= cell) break;
+    }
+    f.setPixelSize(em);
     return f;
 }
 
@@ -62,11 +81,10 @@ void CQtCanvas::SetPen(const draw::Pen& pen) {
     q.setWidth(std::max(1, pen.width));
     q.setCapStyle(Qt::FlatCap);
     q.setJoinStyle(Qt::MiterJoin);
-    switch (pen.style) {
-        case draw::PenStyle::Dash: q.setStyle(Qt::DashLine); break;
-        case draw::PenStyle::Dot: q.setStyle(Qt::DotLine); break;
-        default: q.setStyle(Qt::SolidLine); break;
-    }
+    // The patterns of one-pixel styled pens under GDI: dots of 3 on 3 off,
+    // dashes of 18 on 6 off. Wider pens cannot be styled there and draw solid.
+    if (pen.width <= 1 && pen.style == draw::PenStyle::Dash) q.setDashPattern({18, 6});
+    if (pen.width <= 1 && pen.style == draw::PenStyle::Dot) q.setDashPattern({3, 3});
     painter_.setPen(q);
 }
 
@@ -79,6 +97,9 @@ void CQtCanvas::SetBrush(const draw::Brush& brush) {
 }
 
 void CQtCanvas::SetFont(const draw::Font& font) {
+    // Views set the same font for every bar or label; resolving it again costs a lookup each time.
+    if (fontSet_ && font == font_) return;
+    fontSet_ = true;
     font_ = font;
     painter_.setFont(ToQFont(font));
 }
@@ -120,7 +141,8 @@ void CQtCanvas::Ellipse(const draw::Rect& box) {
 void CQtCanvas::Rectangle(const draw::Rect& r) {
     if (r.Width() <= 0 || r.Height() <= 0) return;
     if (pen_.style == draw::PenStyle::Null) {
-        painter_.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), painter_.brush());
+        // Without a pen the filled area is one pixel narrower and lower, as under GDI.
+        if (r.Width() > 1 && r.Height() > 1) painter_.fillRect(InnerRect(r), painter_.brush());
         return;
     }
     painter_.drawRect(InnerRect(r));
@@ -159,7 +181,7 @@ void CQtCanvas::Text(draw::Point at, std::string_view text) {
     const QString s = FromCp1252(text);
     const QPen saved = painter_.pen();
     painter_.setPen(ToQColor(textColour_));
-    const QFontMetrics metrics(painter_.font());
+    const QFontMetrics metrics = painter_.fontMetrics();
     if (font_.escapement == 0) {
         painter_.drawText(at.x, at.y + metrics.ascent(), s);
     } else {
@@ -174,8 +196,8 @@ void CQtCanvas::Text(draw::Point at, std::string_view text) {
 }
 
 draw::Size CQtCanvas::TextExtent(std::string_view text) {
-    const QFontMetrics metrics(painter_.font());
-    return draw::Size{metrics.horizontalAdvance(FromCp1252(text)), metrics.height()};
+    const QFontMetrics metrics = painter_.fontMetrics();
+    return draw::Size{metrics.horizontalAdvance(FromCp1252(text)), metrics.ascent() + metrics.descent()};
 }
 
 }  // namespace tarnwell::gui

@@ -48,6 +48,7 @@ private:
     QPainter painter_;
     draw::Pen pen_{};
     draw::Font font_{};
+    bool fontSet_ = false;
     draw::Rgb textColour_{};
 };
 

@@ -15,6 +15,8 @@ int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
 int RunSurveyWindowTests(int argc, char** argv);
 int RunSurveyDataTests(int argc, char** argv);
+int RunQtCanvasTests(int argc, char** argv);
+int RunInfoSignalTests(int argc, char** argv);
 int RunKmlTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
     failed += RunRecordPlayTests(argc, argv);
     failed += RunSurveyWindowTests(argc, argv);
     failed += RunSurveyDataTests(argc, argv);
+    failed += RunQtCanvasTests(argc, argv);
+    failed += RunInfoSignalTests(argc, argv);
     failed += RunKmlTests(argc, argv);
     return failed;
 }
