@@ -1,7 +1,7 @@
 // The survey window's drawing at 100000 samples, on the offscreen Qt platform:
 // - MapFullRedraw: the whole map drawn (every layer), plain (a pen and a line
 //   per sample) and batched (runs of one colour, nothing for segments on one
-//   pixel);
+//   pixel), with the painter's lines and with lines set pixel by pixel;
 // - MapMouseMove: the repaint a mouse move causes (cached layers, readout and
 //   measurement);
 // - MapNewSample: the repaint after one more sample (layers redrawn);
@@ -29,6 +29,7 @@
 #include "common/QtCanvas.h"
 #include "nmea/Receiver.h"
 #include "survey/MapLayers.h"
+#include "survey/PixelCanvas.h"
 #include "survey/SurveyAlt.h"
 #include "survey/SurveyMap.h"
 #include "survey/SurveyStats.h"
@@ -80,11 +81,18 @@ void BM_MapFullRedraw(benchmark::State& state) {
     const auto drawing = state.range(0) == 0 ? survey::TrackDrawing::PerSample : survey::TrackDrawing::Batched;
     QImage image = gui::CQtCanvas::MakeBitmap(kMapSize);
     rig.map.MouseMove({350, 260});
+    const bool qtLines = state.range(1) == 0;
     for (auto _ : state) {
-        gui::CQtCanvas canvas(image);
-        rig.map.Paint(canvas, rig.options, drawing);
+        if (qtLines) {
+            gui::CQtCanvas canvas(image);
+            rig.map.Paint(canvas, rig.options, drawing);
+        } else {
+            gui::CPixelCanvas canvas(image);
+            rig.map.Paint(canvas, rig.options, drawing);
+        }
     }
-    state.SetLabel(drawing == survey::TrackDrawing::PerSample ? "plain" : "batched");
+    state.SetLabel(std::string(drawing == survey::TrackDrawing::PerSample ? "plain" : "batched") +
+                   (qtLines ? ", painter lines" : ", pixel lines"));
 }
 
 void BM_MapMouseMove(benchmark::State& state) {
@@ -119,7 +127,7 @@ void BM_AltitudeRedraw(benchmark::State& state) {
     survey::CSurveyAlt alt(data);
     QImage image = gui::CQtCanvas::MakeBitmap(kAltSize);
     for (auto _ : state) {
-        gui::CQtCanvas canvas(image);
+        gui::CPixelCanvas canvas(image);
         alt.Paint(canvas, {true, 1});
     }
 }
@@ -188,7 +196,7 @@ void BM_FastPlaybackSurveyOpen(benchmark::State& state) {
             samples += batch.epochs.size();
             if (batch.redraw || batch.ended) {
                 layers.Render(map, kMapSize, {});
-                gui::CQtCanvas canvas(altImage);
+                gui::CPixelCanvas canvas(altImage);
                 alt.Paint(canvas, {});
                 GpsState now = batch.state ? *batch.state : GpsState{};
                 benchmark::DoNotOptimize(stats.Repaint(data, survey::CurrentValuesFrom(now), {}));
@@ -203,7 +211,7 @@ void BM_FastPlaybackSurveyOpen(benchmark::State& state) {
     state.counters["repaints"] = static_cast<double>(repaints) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_MapFullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFullRedraw)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapMouseMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapNewSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AltitudeRedraw)->Unit(benchmark::kMillisecond);

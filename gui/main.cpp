@@ -16,7 +16,6 @@
 #include "kml/KmlViewer.h"
 #include "settings/DeviceMap.h"
 #include "survey/Survey.h"
-#include "survey/SurveyDataPane.h"
 #include "survey/SurveySuite.h"
 
 using namespace tarnwell;
@@ -48,7 +47,6 @@ int main(int argc, char** argv) {
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
         survey::CSurvey surveyData;
         gui::CSurveySuite survey(frame, settings.Values(), settings.Profile(), surveyData, files, messages);
-        gui::InstallSurveyStatistics(survey);
         CSystemTime systemTime;
         gui::CInfoSignalSuite infoSignal(frame, settings.Values(), messages, clock, systemTime);
         gui::CDesktopKmlViewer kmlViewer;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/QtCanvas.h"
+#include "survey/PixelCanvas.h"
 
 namespace tarnwell::gui {
 
@@ -19,13 +20,13 @@ const QImage& CMapLayers::Render(survey::CSurveyMap& map, QSize size, const surv
     if (!valid_ || !(key == key_)) {
         background_ = CQtCanvas::MakeBitmap(s);
         {
-            CQtCanvas canvas(background_);
+            CPixelCanvas canvas(background_);
             map.DrawBackground(canvas);
         }
         track_ = QImage(s, QImage::Format_ARGB32_Premultiplied);
         track_.fill(Qt::transparent);
         {
-            CQtCanvas canvas(track_);
+            CPixelCanvas canvas(track_);
             map.DrawTrack(canvas);
         }
         key_ = key;
@@ -33,14 +34,14 @@ const QImage& CMapLayers::Render(survey::CSurveyMap& map, QSize size, const surv
     }
     std::memcpy(image_.bits(), background_.constBits(), static_cast<size_t>(background_.sizeInBytes()));
     {
-        CQtCanvas canvas(image_);
+        CPixelCanvas canvas(image_);
         map.DrawReadout(canvas);
     }
     {
         QPainter p(&image_);
         p.drawImage(0, 0, track_);
     }
-    CQtCanvas canvas(image_);
+    CPixelCanvas canvas(image_);
     map.DrawMeasurement(canvas);
     return image_;
 }

@@ -3,7 +3,8 @@
 // ellipse, grid, labels) and the track (with the ellipse outline and the mean
 // cross, on a transparent ground) are redrawn only when what they show changed;
 // the mouse readout goes between them and the measurement on top, as in a full
-// repaint, so a mouse move costs two image copies and a little text.
+// repaint, so a mouse move costs two image copies and a little text. The track
+// is set pixel by pixel (CPixelCanvas).
 
 #include <QImage>
 

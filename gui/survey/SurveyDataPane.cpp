@@ -273,8 +273,4 @@ void CSurveyDataView::ResetMeasured() {
     state.pdop = state.hdop = state.vdop = 0.0;
 }
 
-void InstallSurveyStatistics(CSurveySuite& suite) {
-    suite.makeStatistics = [&suite](QWidget* parent) -> QWidget* { return new CSurveyDataView(suite, parent); };
-}
-
 }  // namespace tarnwell::gui

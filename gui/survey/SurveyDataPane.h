@@ -80,7 +80,4 @@ private:
     CSurveySuite& suite_;
 };
 
-// Makes new survey windows use CSurveyDataView as their statistics pane.
-void InstallSurveyStatistics(CSurveySuite& suite);
-
 }  // namespace tarnwell::gui

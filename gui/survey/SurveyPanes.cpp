@@ -7,6 +7,7 @@
 
 #include "app/MainFrame.h"
 #include "common/QtCanvas.h"
+#include "survey/PixelCanvas.h"
 #include "survey/PinpointDialog.h"
 #include "survey/SurveySuite.h"
 
@@ -46,7 +47,7 @@ void CSurveyAltPane::ResetMeasured() { alt_.Reset(); }
 
 void CSurveyAltPane::Render() {
     if (image_.size() != size().expandedTo(QSize(1, 1))) image_ = CQtCanvas::MakeBitmap(size());
-    CQtCanvas canvas(image_);
+    CPixelCanvas canvas(image_);
     alt_.Paint(canvas, suite_.AltOptions());
 }
 
@@ -58,6 +59,33 @@ void CSurveyAltPane::paintEvent(QPaintEvent* /*event*/) {
 void CSurveyAltPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Render();
+}
+
+// ---- statistics pane ----
+
+CSurveyDataView::CSurveyDataView(CSurveySuite& suite, QWidget* parent) : CSurveyData(parent), suite_(suite) {
+    setObjectName(QStringLiteral("119"));
+    suite_.Survey().ResetStatistics();
+    ResetPane();
+    suite_.Station().Views().Set(ViewKind::SurveyStats, this);
+}
+
+CSurveyDataView::~CSurveyDataView() { suite_.Station().Views().Clear(ViewKind::SurveyStats, this); }
+
+void CSurveyDataView::TakeSample(const EpochSnapshot& epoch) {
+    suite_.Survey().SampleStatistics(survey::SampleInputFrom(epoch), suite_.Station().surveySampleAll);
+}
+
+void CSurveyDataView::Redraw(bool /*eraseBackground*/) {
+    const GpsState& state = suite_.Station().Receiver().state;
+    Repaint(suite_.Survey(), survey::CurrentValuesFrom(state), suite_.StatsFormat());
+}
+
+void CSurveyDataView::ResetMeasured() {
+    suite_.Survey().ResetStatistics();
+    GpsState& state = suite_.Station().Receiver().state;
+    state.pdop = state.hdop = state.vdop = 0.0;
+    ResetPane();
 }
 
 // ---- map pane ----

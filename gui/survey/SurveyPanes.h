@@ -8,6 +8,7 @@
 
 #include "app/StationViews.h"
 #include "survey/MapLayers.h"
+#include "survey/SurveyDataPane.h"
 #include "survey/SurveyAlt.h"
 #include "survey/SurveyMap.h"
 
@@ -38,6 +39,22 @@ private:
     CSurveySuite& suite_;
     survey::CSurveyAlt alt_;
     QImage image_;
+};
+
+// The statistics pane (bottom) as the station drives it: a repaint shows the
+// figures, a sample goes to the HDOP and fix-type series.
+class CSurveyDataView : public CSurveyData, public IStationView {
+    Q_OBJECT
+public:
+    explicit CSurveyDataView(CSurveySuite& suite, QWidget* parent = nullptr);
+    ~CSurveyDataView() override;
+
+    void TakeSample(const EpochSnapshot& epoch) override;
+    void Redraw(bool eraseBackground) override;
+    void ResetMeasured() override;
+
+private:
+    CSurveySuite& suite_;
 };
 
 class CSurveyMapPane : public QWidget, public IStationView {

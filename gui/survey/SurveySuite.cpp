@@ -40,6 +40,10 @@ survey::SurveyAltOptions CSurveySuite::AltOptions() const {
     return {settings_.surveySigma, frame_.Settings().Measure()};
 }
 
+survey::SurveyFormat CSurveySuite::StatsFormat() const {
+    return {frame_.Settings().Measure(), frame_.Settings().PositionFormat()};
+}
+
 void CSurveySuite::RedrawPanes() {
     CViewRegistry& views = Station().Views();
     for (ViewKind kind : {ViewKind::SurveyMap, ViewKind::SurveyAltitude, ViewKind::SurveyStats}) {

@@ -17,6 +17,7 @@
 #include "survey/Survey.h"
 #include "survey/SurveyAlt.h"
 #include "survey/SurveyMap.h"
+#include "survey/SurveyStats.h"
 
 class QWidget;
 
@@ -43,12 +44,10 @@ public:
     // What the map reads of the settings now.
     survey::SurveyMapOptions MapOptions() const;
     survey::SurveyAltOptions AltOptions() const;
+    survey::SurveyFormat StatsFormat() const;
 
     // The window's caption for the sampling switch.
     static const char* Caption(bool sampleAll);
-
-    // The statistics pane of a new survey window (the bottom row).
-    std::function<QWidget*(QWidget* parent)> makeStatistics;
 
     // "Open..." and "Save as..." of the map's context menu.
     void OpenSurveyFile();

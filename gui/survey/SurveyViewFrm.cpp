@@ -39,7 +39,7 @@ CSurveyViewFrm::CSurveyViewFrm(CSurveySuite& suite, QWidget* parent)
     alt_ = new CSurveyAltPane(suite, inner_);
     inner_->insertWidget(0, alt_);
     inner_->setFrameShape(QFrame::StyledPanel);
-    stats_ = suite.makeStatistics ? suite.makeStatistics(outer_) : new QWidget(outer_);
+    stats_ = new CSurveyDataView(suite, outer_);
     outer_->addWidget(inner_);
     outer_->addWidget(stats_);
     // Like static splitters: the first row and column keep their size when the window is resized.

@@ -13,6 +13,7 @@ namespace tarnwell::gui {
 class CSurveySuite;
 class CSurveyAltPane;
 class CSurveyMapPane;
+class CSurveyDataView;
 
 class CSurveyViewFrm : public QWidget {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
 
     CSurveyAltPane* AltPane() const { return alt_; }
     CSurveyMapPane* MapPane() const { return map_; }
-    QWidget* StatisticsPane() const { return stats_; }
+    CSurveyDataView* StatisticsPane() const { return stats_; }
     QSplitter* Outer() const { return outer_; }
     QSplitter* Inner() const { return inner_; }
     QStatusBar* StatusBar() const { return status_; }
@@ -44,7 +45,7 @@ private:
     QSplitter* inner_;
     CSurveyAltPane* alt_;
     CSurveyMapPane* map_;
-    QWidget* stats_;
+    CSurveyDataView* stats_;
     QStatusBar* status_;
     bool layoutRestored_ = false;
     bool layoutSettled_ = false;

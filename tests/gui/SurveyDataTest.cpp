@@ -133,7 +133,6 @@ void SurveyDataTest::isTheSurveyWindowsStatisticsView() {
     data.SampleStatistics(Epoch(1, 3, 1.0, 0, 0, 0), false);
     auto frame = std::make_unique<gui::CMainFrame>(station, settings, ports, messages);
     auto suite = std::make_unique<gui::CSurveySuite>(*frame, app, profile, data, files, messages);
-    gui::InstallSurveyStatistics(*suite);
     frame->show();
 
     frame->Action(gui::ids::kSurveyView)->trigger();

@@ -18,6 +18,7 @@
 #include "common/QtCanvas.h"
 #include "settings/WindowLayout.h"
 #include "survey/PinpointDialog.h"
+#include "survey/PixelCanvas.h"
 #include "survey/SurveyPanes.h"
 #include "survey/SurveySuite.h"
 #include "survey/SurveyViewFrm.h"
@@ -93,6 +94,7 @@ private slots:
     void contextMenuCommandsAndCheckMarks();
     void pinpointDialogValidatesAndAnchors();
     void resetMeasuredValuesEmptiesThePanes();
+    void pixelCanvasLinesBoxesAndClipping();
 };
 
 void SurveyWindowTest::opensWithCaptionPanesAndDefaultLayout() {
@@ -153,7 +155,7 @@ void SurveyWindowTest::cachedLayersShowExactlyTheFullRepaint() {
 
         QImage full = CQtCanvas::MakeBitmap(pane->size());
         {
-            CQtCanvas canvas(full);
+            CPixelCanvas canvas(full);
             pane->Map().Paint(canvas, rig.suite->MapOptions(), survey::TrackDrawing::PerSample);
         }
         QVERIFY2(full == pane->Bitmap(), line ? "line mode" : "points mode");
@@ -266,6 +268,73 @@ void SurveyWindowTest::resetMeasuredValuesEmptiesThePanes() {
     QVERIFY(!w->MapPane()->Map().PinpointOn());
     // Repainted after the reset: the empty view again.
     QCOMPARE(rig.data.altitudeView.altCentre, 0.0);
+}
+
+void SurveyWindowTest::pixelCanvasLinesBoxesAndClipping() {
+    QImage image(12, 8, QImage::Format_RGB32);
+    auto set = [&] {
+        QList<QPoint> out;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != qRgb(0, 0, 0)) out << QPoint(x, y);
+            }
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        draw::Point a, b;
+        QList<QPoint> pixels;
+    } cases[] = {
+        {"one pixel short of the end", {1, 1}, {4, 1}, {{1, 1}, {2, 1}, {3, 1}}},
+        {"shallow, halves rounded up", {0, 0}, {3, 1}, {{0, 0}, {1, 0}, {2, 1}}},
+        {"steep, backwards", {2, 5}, {1, 2}, {{1, 3}, {2, 4}, {2, 5}}},
+        {"zero length draws nothing", {5, 5}, {5, 5}, {}},
+        {"clipped, far off both ends", {-10000000, 7}, {10000000, 7}, {}},
+    };
+    for (const Case& c : cases) {
+        image.fill(Qt::black);
+        {
+            CPixelCanvas canvas(image);
+            canvas.SetPen({draw::PenStyle::Solid, 1, {255, 0, 0}});
+            canvas.Line(c.a, c.b);
+        }
+        QList<QPoint> expected = c.pixels;
+        if (expected.isEmpty() && c.a.y == 7) {
+            for (int x = 0; x < 12; ++x) expected << QPoint(x, 7);
+        }
+        QCOMPARE(set(), expected);
+    }
+    image.fill(Qt::black);
+    {
+        CPixelCanvas canvas(image);
+        canvas.SetPen({draw::PenStyle::Solid, 1, {0, 0, 255}});
+        canvas.SetBrush({draw::BrushStyle::Solid, {255, 255, 255}});
+        canvas.Rectangle({2, 2, 4, 4});
+        canvas.Rectangle({6, 2, 10, 6});
+    }
+    QCOMPARE(image.pixel(2, 2), qRgb(0, 0, 255));
+    QCOMPARE(image.pixel(3, 3), qRgb(0, 0, 255));
+    QCOMPARE(image.pixel(4, 4), qRgb(0, 0, 0));
+    QCOMPARE(image.pixel(9, 5), qRgb(0, 0, 255));
+    QCOMPARE(image.pixel(7, 3), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(10, 6), qRgb(0, 0, 0));
+
+    // Up and down one column: rows painted once stay, another colour in between counts.
+    image.fill(Qt::black);
+    {
+        CPixelCanvas canvas(image);
+        canvas.SetPen({draw::PenStyle::Solid, 1, {255, 0, 0}});
+        const draw::Point zigzag[] = {{3, 1}, {3, 6}, {3, 2}, {3, 7}};
+        canvas.Polyline(zigzag);
+        canvas.SetPen({draw::PenStyle::Solid, 1, {0, 0, 255}});
+        canvas.Line({3, 4}, {3, 6});
+        canvas.SetPen({draw::PenStyle::Solid, 1, {255, 0, 0}});
+        canvas.Line({3, 5}, {3, 4});
+    }
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), none = qRgb(0, 0, 0);
+    const QRgb column[] = {none, red, red, red, blue, red, red, none};
+    for (int y = 0; y < 8; ++y) QCOMPARE(image.pixel(3, y), column[y]);
 }
 
 int RunSurveyWindowTests(int argc, char** argv) {
