@@ -12,9 +12,7 @@
 
 #include <utility>
 
-#include "app/Station.h"
 #include "common/Text.h"
-#include "survey/SurveySuite.h"
 
 namespace tarnwell::gui {
 namespace {
@@ -246,31 +244,6 @@ void CSurveyData::Repaint(survey::CSurvey& survey, const survey::SurveyCurrentVa
 void CSurveyData::ResetPane() {
     pane_.Reset();
     ShowWarning({}, survey::WarningLook::Hidden);
-}
-
-CSurveyDataView::CSurveyDataView(CSurveySuite& suite, QWidget* parent) : CSurveyData(parent), suite_(suite) {
-    setObjectName(QStringLiteral("119"));
-    suite_.Survey().ResetStatistics();
-    suite_.Station().Views().Set(ViewKind::SurveyStats, this);
-    Redraw(false);
-}
-
-CSurveyDataView::~CSurveyDataView() { suite_.Station().Views().Clear(ViewKind::SurveyStats, this); }
-
-void CSurveyDataView::TakeSample(const EpochSnapshot& epoch) {
-    suite_.Survey().SampleStatistics(survey::SampleInputFrom(epoch), suite_.Station().surveySampleAll);
-}
-
-void CSurveyDataView::Redraw(bool /*eraseBackground*/) {
-    const survey::SurveyMapOptions o = suite_.MapOptions();
-    Repaint(suite_.Survey(), survey::CurrentValuesFrom(suite_.Station().Receiver().state), {o.measure, o.position});
-}
-
-void CSurveyDataView::ResetMeasured() {
-    suite_.Survey().ResetStatistics();
-    ResetPane();
-    GpsState& state = suite_.Station().Receiver().state;
-    state.pdop = state.hdop = state.vdop = 0.0;
 }
 
 }  // namespace tarnwell::gui

@@ -12,7 +12,6 @@
 #include <map>
 #include <string>
 
-#include "app/StationViews.h"
 #include "survey/SurveyStats.h"
 
 class QLabel;
@@ -57,27 +56,6 @@ private:
     std::map<std::string, QLabel*> fields_;
     QLabel* warning_ = nullptr;
     survey::WarningLook look_ = survey::WarningLook::Hidden;
-};
-
-class CSurveySuite;
-
-// The statistics pane in the survey window: CSurveyData registered as the
-// station's statistics view. Creating it empties the HDOP and fix-type series;
-// a tick's sample goes to the survey, a redraw repaints the figures with the
-// station's current receiver values, "Reset measured values" empties the two
-// series, the warning and the receiver's DOPs.
-class CSurveyDataView : public CSurveyData, public IStationView {
-    Q_OBJECT
-public:
-    CSurveyDataView(CSurveySuite& suite, QWidget* parent = nullptr);
-    ~CSurveyDataView() override;
-
-    void TakeSample(const EpochSnapshot& epoch) override;
-    void Redraw(bool eraseBackground) override;
-    void ResetMeasured() override;
-
-private:
-    CSurveySuite& suite_;
 };
 
 }  // namespace tarnwell::gui

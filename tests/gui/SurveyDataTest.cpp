@@ -13,6 +13,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "survey/SurveyDataPane.h"
+#include "survey/SurveyPanes.h"
 #include "survey/SurveySuite.h"
 #include "survey/SurveyViewFrm.h"
 
