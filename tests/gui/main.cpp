@@ -14,6 +14,7 @@ int RunSmokeTests(int argc, char** argv);
 int RunTerminalTests(int argc, char** argv);
 int RunRecordPlayTests(int argc, char** argv);
 int RunSurveyWindowTests(int argc, char** argv);
+int RunSurveyPlaybackTests(int argc, char** argv);
 int RunSurveyDataTests(int argc, char** argv);
 int RunQtCanvasTests(int argc, char** argv);
 int RunInfoSignalTests(int argc, char** argv);
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     failed += RunTerminalTests(argc, argv);
     failed += RunRecordPlayTests(argc, argv);
     failed += RunSurveyWindowTests(argc, argv);
+    failed += RunSurveyPlaybackTests(argc, argv);
     failed += RunSurveyDataTests(argc, argv);
     failed += RunQtCanvasTests(argc, argv);
     failed += RunInfoSignalTests(argc, argv);
