@@ -20,6 +20,7 @@ int RunKml(Args args);
 int RunMonitor(Args args);
 int RunSim(Args args);
 int RunSky(Args args);
+int RunSurvey(Args args);
 int RunTtff(Args args);
 
 // Keep sorted by name; `tarnwell-cli --help` lists them in this order.
@@ -29,6 +30,7 @@ inline constexpr Command kCommands[] = {
     {"monitor", "decode a live port and print the receiver state once a second", RunMonitor},
     {"sim", "simulate a GPS receiver on a pseudo-terminal, a device or standard output", RunSim},
     {"sky", "play a recording into a sky view and write its data file, or summarise a data file", RunSky},
+    {"survey", "play a recording into the survey, or open a survey file, and print its statistics", RunSurvey},
     {"ttff", "run a time-to-first-fix campaign of receiver restarts", RunTtff},
 };
 

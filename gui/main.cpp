@@ -18,6 +18,8 @@
 #include "kml/KmlViewer.h"
 #include "settings/DeviceMap.h"
 #include "views/SkyViewWindow.h"
+#include "survey/Survey.h"
+#include "survey/SurveySuite.h"
 
 using namespace tarnwell;
 
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
         gui::CTtffComPort ttffPort(ports.Port(PortRole::Nmea), station);
         gui::CTtffSuite ttff(frame, clock, ttffPort, messages, files);
+        survey::CSurvey surveyData;
+        gui::CSurveySuite survey(frame, settings.Values(), settings.Profile(), surveyData, files, messages);
         CSystemTime systemTime;
         gui::CInfoSignalSuite infoSignal(frame, settings.Values(), messages, clock, systemTime);
         gui::CDesktopKmlViewer kmlViewer;

@@ -138,7 +138,15 @@ void CQtCanvas::Line(draw::Point from, draw::Point to) {
 void CQtCanvas::Polyline(std::span<const draw::Point> points) {
     const VectorStateGuard guard;
     if (points.size() < 2) return;
-    painter_.drawPolyline(ToPolygon(points));
+    if (pen_.width > 1 || pen_.style != draw::PenStyle::Solid) {
+        painter_.drawPolyline(ToPolygon(points));
+        return;
+    }
+    // A thin solid line segment by segment, each without its end pixel as Line
+    // draws it: the painter's own polylines lay their joints out differently.
+    for (size_t i = 1; i < points.size(); ++i) {
+        painter_.drawLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    }
 }
 
 void CQtCanvas::Polygon(std::span<const draw::Point> points) {
