@@ -49,15 +49,12 @@ double SharePercent(double count, int total) {
     return count / total * 100.0;
 }
 
-// The nearest-rank percentile of sorted distances.
-double Percentile(std::vector<double>& distances, double share) {
-    const auto n = distances.size();
+// The nearest-rank index of `share` among n values.
+size_t NearestRank(double share, size_t n) {
     auto rank = static_cast<size_t>(std::ceil(share * static_cast<double>(n)));
     if (rank < 1) rank = 1;
     if (rank > n) rank = n;
-    auto it = distances.begin() + static_cast<std::ptrdiff_t>(rank - 1);
-    std::nth_element(distances.begin(), it, distances.end());
-    return *it;
+    return rank - 1;
 }
 
 }  // namespace
@@ -80,39 +77,45 @@ AccuracyFigures ComputeAccuracy(const CSurvey& survey) {
     // The three position series fill together; the slot order does not matter here.
     const size_t n = static_cast<size_t>(
         std::min({survey.latitude.Count(), survey.longitude.Count(), survey.fixQuality.Count()}));
-    std::vector<size_t> valid;
-    valid.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (quality[i] != 0.0 && std::isfinite(lat[i]) && std::isfinite(lon[i])) valid.push_back(i);
-    }
-    AccuracyFigures a;
-    a.samples = static_cast<int>(valid.size());
-    if (valid.empty()) return a;
+    auto valid = [&](size_t i) { return quality[i] != 0.0 && std::isfinite(lat[i]) && std::isfinite(lon[i]); };
 
+    AccuracyFigures a;
     double sumLat = 0.0, sumLon = 0.0;
-    for (size_t i : valid) {
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!valid(i)) continue;
         sumLat += lat[i];
         sumLon += lon[i];
+        ++count;
     }
-    const double count = static_cast<double>(valid.size());
-    const double meanLat = sumLat / count;
-    const double meanLon = sumLon / count;
+    a.samples = static_cast<int>(count);
+    if (count == 0) return a;
+    const double meanLat = sumLat / static_cast<double>(count);
+    const double meanLon = sumLon / static_cast<double>(count);
     const MetresPerDegree converter(meanLat);
 
-    std::vector<double> distances;
-    distances.reserve(valid.size());
+    // Squared distances: the root is taken of the two percentiles only.
+    std::vector<double> squares;
+    squares.reserve(count);
     double sumNorth = 0.0, sumEast = 0.0;
-    for (size_t i : valid) {
+    for (size_t i = 0; i < n; ++i) {
+        if (!valid(i)) continue;
         const double north = MetresPerDegree::LatitudeToMetres(lat[i] - meanLat);
         const double east = converter.LongitudeToMetres(lon[i] - meanLon);
         sumNorth += north * north;
         sumEast += east * east;
-        const double d = std::sqrt(north * north + east * east);
-        distances.push_back(std::isnan(d) ? std::numeric_limits<double>::infinity() : d);
+        const double d2 = north * north + east * east;
+        squares.push_back(std::isnan(d2) ? std::numeric_limits<double>::infinity() : d2);
     }
-    a.drms2 = 2.0 * std::sqrt(sumNorth / count + sumEast / count);
-    a.cep50 = Percentile(distances, 0.5);
-    a.cep95 = Percentile(distances, 0.95);
+    const double total = static_cast<double>(count);
+    a.drms2 = 2.0 * std::sqrt(sumNorth / total + sumEast / total);
+    // The 95th first; the 50th then lies among the values before it.
+    const auto k95 = squares.begin() + static_cast<std::ptrdiff_t>(NearestRank(0.95, count));
+    std::nth_element(squares.begin(), k95, squares.end());
+    a.cep95 = std::sqrt(*k95);
+    const auto k50 = squares.begin() + static_cast<std::ptrdiff_t>(NearestRank(0.5, count));
+    std::nth_element(squares.begin(), k50, k95 + 1);
+    a.cep50 = std::sqrt(*k50);
     return a;
 }
 

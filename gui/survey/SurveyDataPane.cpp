@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <utility>
+
 #include "common/Text.h"
 
 namespace tarnwell::gui {
@@ -123,11 +125,18 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
             g->addWidget(AddField("longitude." + key, 84), row, 3);
             g->addWidget(AddField("altitude." + key, 70), row, 5);
             if (key == "measure") {
-                g->addWidget(AddField("latitude.hemisphere", 14), row, 2);
-                g->addWidget(AddField("longitude.hemisphere", 14), row, 4);
+                // One-letter boxes keep their width; the value columns take the rest.
+                const std::pair<const char*, int> letters[] = {{"latitude.hemisphere", 2}, {"longitude.hemisphere", 4}};
+                for (const auto& [name, column] : letters) {
+                    QLabel* letter = AddField(name, 18);
+                    letter->setFixedWidth(18);
+                    letter->setAlignment(Qt::AlignCenter);
+                    g->addWidget(letter, row, column);
+                }
             }
             ++row;
         }
+        for (int column : {1, 3, 5}) g->setColumnStretch(column, 1);
     }
     right->addWidget(deviation);
 

@@ -5,7 +5,17 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <QMdiSubWindow>
+
+#include <memory>
+
+#include "GuiFixtures.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
 #include "survey/SurveyDataPane.h"
+#include "survey/SurveyPanes.h"
+#include "survey/SurveySuite.h"
+#include "survey/SurveyViewFrm.h"
 
 using namespace tarnwell;
 
@@ -15,6 +25,7 @@ private slots:
     void showsEveryFigure();
     void warningBlinksOnceTheBufferIsFull();
     void keepsItsFormSizeAndScrolls();
+    void isTheSurveyWindowsStatisticsView();
 };
 
 namespace {
@@ -106,6 +117,62 @@ void SurveyDataTest::keepsItsFormSizeAndScrolls() {
     QVERIFY(pane.widget()->height() >= gui::CSurveyData::kFormHeight);
     QVERIFY(pane.horizontalScrollBar()->maximum() > 0);
     QVERIFY(pane.verticalScrollBar()->maximum() > 0);
+}
+
+void SurveyDataTest::isTheSurveyWindowsStatisticsView() {
+    test::ScriptedMessages messages;
+    test::ScriptedFiles files;
+    test::MemorySettings settings;
+    settings.measure = 2;
+    AppSettings app;
+    CProfileFile profile{"/nonexistent/VELK.INI"};
+    test::FakePorts ports;
+    CReceiver receiver;
+    CStation station{receiver, ports, messages, files};
+    survey::CSurvey data;
+    // Left over from an earlier window: a new one starts empty.
+    data.SampleStatistics(Epoch(1, 3, 1.0, 0, 0, 0), false);
+    auto frame = std::make_unique<gui::CMainFrame>(station, settings, ports, messages);
+    auto suite = std::make_unique<gui::CSurveySuite>(*frame, app, profile, data, files, messages);
+    frame->show();
+
+    frame->Action(gui::ids::kSurveyView)->trigger();
+    QMdiSubWindow* sub = frame->ChildFrame(ViewKind::SurveyFrame);
+    QVERIFY(sub != nullptr);
+    auto* window = qobject_cast<gui::CSurveyViewFrm*>(sub->widget());
+    auto* pane = qobject_cast<gui::CSurveyDataView*>(window->StatisticsPane());
+    QVERIFY(pane != nullptr);
+    QCOMPARE(station.Views().Get(ViewKind::SurveyStats), static_cast<IStationView*>(pane));
+    QCOMPARE(data.fixType.Count(), 0);
+
+    GpsState state;
+    state.fixType = 2;
+    state.ggaHdop = 1.5;
+    state.altitude = 100;
+    IStationView* view = station.Views().Get(ViewKind::SurveyStats);
+    view->TakeSample(EpochSnapshot::Of(state));
+    station.surveySampleAll = true;
+    state.fixType = 1;
+    view->TakeSample(EpochSnapshot::Of(state));
+    QCOMPARE(data.hdop.Count(), 2);
+    receiver.state.pdop = 3.25;
+    receiver.state.altitude = 100;
+    view->Redraw(false);
+    QCOMPARE(pane->Field("fixSamples")->text(), QStringLiteral("2"));
+    QCOMPARE(pane->Field("pdop")->text(), QStringLiteral("3.25"));
+    QCOMPARE(pane->Field("altitude.measure")->text(), QStringLiteral("328.08 ft"));
+
+    frame->Action(gui::ids::kResetMeasured)->trigger();
+    QCOMPARE(data.fixType.Count(), 0);
+    QCOMPARE(data.hdop.Count(), 0);
+    QCOMPARE(receiver.state.pdop, 0.0);
+    QCOMPARE(pane->Field("pdop")->text(), QStringLiteral("0.00"));
+    QCOMPARE(pane->WarningLookShown(), survey::WarningLook::Hidden);
+
+    sub->close();
+    QTRY_VERIFY(station.Views().Get(ViewKind::SurveyStats) == nullptr);
+    suite.reset();
+    frame.reset();
 }
 
 int RunSurveyDataTests(int argc, char** argv) {
