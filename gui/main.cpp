@@ -10,6 +10,8 @@
 #include "common/Clock.h"
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"
+#include "ttff/TtffPort.h"
+#include "ttff/TtffSuite.h"
 #include "common/SystemTime.h"
 #include "views/InfoSignalSuite.h"
 #include "kml/KmlSuite.h"
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
         survey::CSurvey surveyData;
         gui::CSurveySuite survey(frame, settings.Values(), settings.Profile(), surveyData, files, messages);
+        gui::CTtffComPort ttffPort(ports.Port(PortRole::Nmea), station);
+        gui::CTtffSuite ttff(frame, clock, ttffPort, messages, files);
         CSystemTime systemTime;
         gui::CInfoSignalSuite infoSignal(frame, settings.Values(), messages, clock, systemTime);
         gui::CDesktopKmlViewer kmlViewer;

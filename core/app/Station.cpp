@@ -163,8 +163,8 @@ void CStation::CloseOutputLog() {
 }
 
 void CStation::FlushLogs() {
-    if (!nmeaLog_.Flush()) LogFailed(nmeaLog_, nmeaLogging);
-    if (!outputLog_.Flush()) LogFailed(outputLog_, outputLogging);
+    if (nmeaLog_.IsOpen() && !nmeaLog_.Flush()) LogFailed(nmeaLog_, nmeaLogging);
+    if (outputLog_.IsOpen() && !outputLog_.Flush()) LogFailed(outputLog_, outputLogging);
 }
 
 void CStation::RefreshViews() {
@@ -211,6 +211,8 @@ bool CStation::SecondTick() {
     if (ports_.SevereReadError()) return false;
     if (IStationView* v = views_.Get(ViewKind::GpsInfo)) v->Redraw(false);
     if (!playbackRunning) RefreshViews();
+    // A recording followed by another program, or cut short, ends on a whole line at most a second old.
+    FlushLogs();
     return true;
 }
 

@@ -69,7 +69,11 @@ CNmea::CNmea(CTerminalSuite& suite, QWidget* parent)
     connect(commandBox_, &QComboBox::currentIndexChanged, this, &CNmea::UpdateChecksum);
     connect(commandBox_, &QComboBox::activated, this, &CNmea::UpdateChecksum);
     commandBox_->installEventFilter(this);
-    if (commandBox_->lineEdit() != nullptr) commandBox_->lineEdit()->installEventFilter(this);
+    if (commandBox_->lineEdit() != nullptr) {
+        commandBox_->lineEdit()->installEventFilter(this);
+        // Enter in the command box does what "Send" does.
+        connect(commandBox_->lineEdit(), &QLineEdit::returnPressed, this, &CNmea::SendCommandBox);
+    }
 
     suite_.Station().Views().Set(ViewKind::NmeaTerminal, this);
     Layout();

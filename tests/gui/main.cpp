@@ -16,6 +16,8 @@ int RunRecordPlayTests(int argc, char** argv);
 int RunSurveyWindowTests(int argc, char** argv);
 int RunSurveyPlaybackTests(int argc, char** argv);
 int RunSurveyDataTests(int argc, char** argv);
+int RunTtffWindowTests(int argc, char** argv);
+int RunDailyUseTests(int argc, char** argv);
 int RunQtCanvasTests(int argc, char** argv);
 int RunInfoSignalTests(int argc, char** argv);
 int RunKmlTests(int argc, char** argv);
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     failed += RunSurveyWindowTests(argc, argv);
     failed += RunSurveyPlaybackTests(argc, argv);
     failed += RunSurveyDataTests(argc, argv);
+    failed += RunTtffWindowTests(argc, argv);
+    failed += RunDailyUseTests(argc, argv);
     failed += RunQtCanvasTests(argc, argv);
     failed += RunInfoSignalTests(argc, argv);
     failed += RunKmlTests(argc, argv);
