@@ -87,7 +87,8 @@ void CSurveyViewFrm::RestoreLayout() {
 }
 
 void CSurveyViewFrm::SaveLayout() {
-    if (!layoutSettled_) return;
+    // A minimised window's panes are hidden, not the sizes to keep.
+    if (!layoutSettled_ || !isVisible()) return;
     // Kept current in the settings, so whichever way the program ends they are saved.
     const QList<int> rows = outer_->sizes();
     const QList<int> columns = inner_->sizes();
