@@ -33,6 +33,7 @@
 #include <sstream>
 
 #include "GuiFixtures.h"
+#include "StationRig.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/StatusBar.h"
@@ -48,61 +49,15 @@ using namespace tarnwell::test;
 
 namespace {
 
-struct NullSender : ISender {
-    std::vector<std::string> sent;
-    bool IsOpen() const override { return true; }
-    void SendText(std::string_view bytes) override { sent.emplace_back(bytes); }
-};
-
-struct StillClock : IClock {
-    int64_t Now() const override { return 1'781'000'000; }
-    CivilTime LocalTime() const override { return {2026, 12, 12, 13, 45, 7, 0, 6}; }
-    CivilTime UtcTime() const override { return LocalTime(); }
-};
-
-struct Rig {
-    FakePorts ports;
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
-    AppSettings app;
-    NullSender sender;
-    StillClock clock;
-    CReceiver receiver;
-    CStation station{receiver, ports, messages, files};
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<CTerminalSuite> suite;
-
-    Rig() {
-        settings.ports = {true, 5, 4800, false, 6, 38400};
-        ports.existing = {5, 6};
-        frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
-        suite = std::make_unique<CTerminalSuite>(*frame, app, ports, sender, files, messages, clock);
-    }
-    ~Rig() {
-        suite.reset();
-        frame.reset();
-    }
-    CNmea* OpenNmea() {
-        QMdiSubWindow* sub = frame->OpenChildWindow(ViewKind::NmeaTerminal);
-        return sub != nullptr ? qobject_cast<CNmeaFrm*>(sub->widget())->View() : nullptr;
-    }
-    void Feed(std::string_view text) {
-        station.OnPortBytes(5, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    }
+struct Rig : TerminalRig {
+    Rig() : TerminalRig({true, 5, 4800, false, 6, 38400}, {5, 6}) {}
+    void Feed(std::string_view text) { StationRig::Feed(5, text); }
 };
 
 std::string Lines(int from, int count) {
     std::string text;
     for (int i = from; i < from + count; ++i) text += "$GPTXT,line " + std::to_string(i) + "\r\n";
     return text;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The names a file dialog lists in its directory, once it has read it.
@@ -292,8 +247,8 @@ void DailyUseTest::terminalKeepsSelectionAndPlaceWhileLinesArrive() {
 
 void DailyUseTest::enterInTheCommandBoxSends() {
     Rig rig;
-    rig.suite->SetSendCrLf(true);
-    rig.suite->SetSendChecksum(false);
+    rig.terminals->SetSendCrLf(true);
+    rig.terminals->SetSendChecksum(false);
     rig.frame->show();
     CNmea* view = rig.OpenNmea();
     // Keys go to the box, which hands them to its edit field, as with a person typing.
@@ -354,24 +309,24 @@ void DailyUseTest::logsHoldWholeLinesAndReachTheFileEachSecond() {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("rec.txt")).toStdString();
     rig.files.answers = {path};
-    rig.suite->StartNmeaLog();
+    rig.terminals->StartNmeaLog();
     QVERIFY(rig.station.nmeaLogging);
 
     // Within a second nothing need be written, but whatever is, is whole lines.
     const std::string lines = Lines(0, 5000);  // over 100 KB
     rig.Feed(lines);
     rig.Feed("$GPTXT,half a li");
-    const std::string early = ReadAll(path);
+    const std::string early = ReadWhole(path);
     QVERIFY(!early.empty());
     QVERIFY(lines.compare(0, early.size(), early) == 0);
     QVERIFY(early.size() >= 2 && early.compare(early.size() - 2, 2, "\r\n") == 0);
 
     // The second tick writes out every complete line, and only those.
     rig.frame->SecondTick();
-    QCOMPARE(ReadAll(path), lines);
+    QCOMPARE(ReadWhole(path), lines);
     rig.Feed("ne\r\n");
     rig.frame->SecondTick();
-    QCOMPARE(ReadAll(path), lines + "$GPTXT,half a line\r\n");
+    QCOMPARE(ReadWhole(path), lines + "$GPTXT,half a line\r\n");
     QVERIFY(rig.messages.shown.empty());
 }
 

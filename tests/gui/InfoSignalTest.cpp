@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "GuiFixtures.h"
+#include "StationRig.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "views/GpsInfo.h"
@@ -29,13 +30,6 @@ using namespace tarnwell::gui;
 using namespace tarnwell::test;
 
 namespace {
-
-struct FixedClock : IClock {
-    CivilTime local{2026, 12, 12, 15, 30, 0, 0, 6};
-    int64_t Now() const override { return 1'781'000'000; }
-    CivilTime LocalTime() const override { return local; }
-    CivilTime UtcTime() const override { return local; }
-};
 
 struct FakeSystemTime : ISystemTime {
     CivilTime now{2026, 12, 12, 23, 59, 58, 250, 6};
@@ -52,25 +46,14 @@ struct FakeSystemTime : ISystemTime {
     }
 };
 
-struct Rig {
-    FakePorts ports;
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
-    AppSettings app;
-    FixedClock clock;
+struct Rig : StationRig {
+    StillClock clock{CivilTime{2026, 12, 12, 15, 30, 0, 0, 6}};
     FakeSystemTime systemTime;
-    CReceiver receiver;
-    CStation station{receiver, ports, messages, files};
-    std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<CInfoSignalSuite> suite;
     // What a test does with a dialog before it is answered.
     std::function<int(QDialog&)> onDialog;
 
-    Rig() {
-        settings.ports = {true, 5, 4800, false, 6, 38400};
-        ports.existing = {5};
-        frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
+    Rig() : StationRig({true, 5, 4800, false, 6, 38400}, {5}) {
         frame->runDialog = [this](QDialog& d) { return onDialog ? onDialog(d) : int(QDialog::Rejected); };
         suite = std::make_unique<CInfoSignalSuite>(*frame, app, messages, clock, systemTime);
     }

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "GuiFixtures.h"
+#include "StationRig.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "link/LinkPorts.h"
@@ -31,19 +32,6 @@ using namespace tarnwell::test;
 
 namespace {
 
-struct SteadyClock : IClock {
-    int64_t Now() const override { return 1'781'000'000; }
-    CivilTime LocalTime() const override { return {2026, 12, 12, 14, 0, 0, 0, 6}; }
-    CivilTime UtcTime() const override { return LocalTime(); }
-};
-
-std::string ReadWhole(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void WriteWhole(const QString& path, const std::string& bytes) {
     std::ofstream(path.toStdString(), std::ios::binary) << bytes;
 }
@@ -56,7 +44,7 @@ struct Station {
     ScriptedFiles files;
     MemorySettings settings;
     AppSettings app;
-    SteadyClock clock;
+    StillClock clock{CivilTime{2026, 12, 12, 14, 0, 0, 0, 6}};
     CQtHandOver handOver;
     CLinkPorts ports{handOver, messages, CDeviceMap(std::map<int, std::string>{})};
     CReceiver receiver;
@@ -87,17 +75,11 @@ struct Station {
 };
 
 QString MakeRecording(const QTemporaryDir& dir, const QString& name, const QStringList& extra) {
-    const QString path = dir.filePath(name);
-    QProcess sim;
-    sim.setStandardOutputFile(path);
-    sim.start(QStringLiteral(TARNWELL_CLI), QStringList{QStringLiteral("sim"), QStringLiteral("--stdout"),
-                                                        QStringLiteral("--no-pacing"), QStringLiteral("--duration"),
-                                                        QStringLiteral("1200"), QStringLiteral("--time-scale"),
-                                                        QStringLiteral("30"), QStringLiteral("--utc-start"),
-                                                        QStringLiteral("2026-06-01T10:00:00")} +
-                                                extra);
-    if (!sim.waitForFinished(60000) || sim.exitCode() != 0) return {};
-    return path;
+    return RecordSimulator(
+        dir, name,
+        QStringList{QStringLiteral("--duration"), QStringLiteral("1200"), QStringLiteral("--time-scale"),
+                    QStringLiteral("30"), QStringLiteral("--utc-start"), QStringLiteral("2026-06-01T10:00:00")} +
+            extra);
 }
 
 }  // namespace

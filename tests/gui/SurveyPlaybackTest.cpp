@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "GuiFixtures.h"
+#include "StationRig.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "survey/SurveyPanes.h"
@@ -34,33 +35,6 @@ using namespace tarnwell::gui;
 using namespace tarnwell::test;
 
 namespace {
-
-struct NoPort : ISender {
-    bool IsOpen() const override { return false; }
-    void SendText(std::string_view) override {}
-};
-
-struct FixedClock : IClock {
-    int64_t Now() const override { return 1'781'000'000; }
-    CivilTime LocalTime() const override { return {2026, 12, 12, 14, 0, 0, 0, 6}; }
-    CivilTime UtcTime() const override { return LocalTime(); }
-};
-
-std::string ReadWhole(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Run(const QStringList& args, const QString& directory, QByteArray* out = nullptr) {
-    QProcess p;
-    p.setWorkingDirectory(directory);
-    p.start(QStringLiteral(TARNWELL_CLI), args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
-    if (out != nullptr) *out = p.readAllStandardOutput();
-    return true;
-}
 
 // The offset of the map and altitude views (six doubles after the first five series records).
 size_t ViewOffset(const std::string& svy) {
@@ -93,56 +67,42 @@ void SurveyPlaybackTest::fastPlaybackSavesWhatTheCommandLineWrites() {
     QFETCH(int, seconds);
     QFETCH(bool, repaintedWhilePlaying);
     QTemporaryDir dir;
-    const QString recording = dir.filePath(QStringLiteral("still.nmea"));
-    QByteArray nmea;
-    QVERIFY(Run({QStringLiteral("sim"), QStringLiteral("--stdout"), QStringLiteral("--no-pacing"),
-                 QStringLiteral("--duration"), QString::number(seconds), QStringLiteral("--seed"), QStringLiteral("11"),
-                 QStringLiteral("--utc-start"), QStringLiteral("2026-12-12T10:00:00")},
-                dir.path(), &nmea));
+    const QString recording = RecordSimulator(
+        dir, QStringLiteral("still.nmea"),
+        {QStringLiteral("--duration"), QString::number(seconds), QStringLiteral("--seed"), QStringLiteral("11"),
+         QStringLiteral("--utc-start"), QStringLiteral("2026-12-12T10:00:00")},
+        120000);
+    QVERIFY(!recording.isEmpty());
+    const QByteArray nmea = QByteArray::fromStdString(ReadWhole(recording));
     QVERIFY(nmea.count("$GPGGA") >= seconds - 1);
     QVERIFY(repaintedWhilePlaying || nmea.count("$GPGGA") <= 16);
-    {
-        QFile f(recording);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(nmea);
-    }
     const QString fromCli = dir.filePath(QStringLiteral("cli.svy"));
-    QVERIFY(Run({QStringLiteral("survey"), recording, QStringLiteral("--svy"), fromCli}, dir.path()));
+    QVERIFY(RunCli({QStringLiteral("survey"), recording, QStringLiteral("--svy"), fromCli}, dir.path()));
 
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
-    AppSettings app;
+    TerminalRig rig(false, CivilTime{2026, 12, 12, 14, 0, 0, 0, 6});
     CProfileFile profile(dir.filePath(QStringLiteral("VELK.INI")).toStdString());
-    FakePorts ports;
-    CReceiver receiver;
-    CStation station(receiver, ports, messages, files);
     survey::CSurvey data;
-    NoPort sender;
-    FixedClock clock;
-    auto frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
-    auto terminals = std::make_unique<CTerminalSuite>(*frame, app, ports, sender, files, messages, clock);
-    auto surveys = std::make_unique<CSurveySuite>(*frame, app, profile, data, files, messages);
-    frame->resize(1100, 800);
-    frame->show();
-    frame->Action(ids::kSurveyView)->trigger();
-    QVERIFY(frame->ChildFrame(ViewKind::SurveyFrame) != nullptr);
+    auto surveys = std::make_unique<CSurveySuite>(*rig.frame, rig.app, profile, data, rig.files, rig.messages);
+    rig.frame->resize(1100, 800);
+    rig.frame->show();
+    rig.frame->Action(ids::kSurveyView)->trigger();
+    QVERIFY(rig.frame->ChildFrame(ViewKind::SurveyFrame) != nullptr);
     QTest::qWait(50);
 
-    QSignalSpy ended(&terminals->Playback(), &CPlaybackController::playbackEnded);
-    frame->Action(ids::kSpeedFast)->trigger();
-    files.answers = {recording.toStdString()};
-    frame->Action(ids::kPlayNmea)->trigger();
+    QSignalSpy ended(&rig.terminals->Playback(), &CPlaybackController::playbackEnded);
+    rig.frame->Action(ids::kSpeedFast)->trigger();
+    rig.files.answers = {recording.toStdString()};
+    rig.frame->Action(ids::kPlayNmea)->trigger();
     QVERIFY(ended.wait(120000));
 
     const QString fromGui = dir.filePath(QStringLiteral("gui.svy"));
-    files.answers = {fromGui.toStdString()};
-    auto* view = qobject_cast<CSurveyViewFrm*>(frame->ChildFrame(ViewKind::SurveyFrame)->widget());
+    rig.files.answers = {fromGui.toStdString()};
+    auto* view = qobject_cast<CSurveyViewFrm*>(rig.frame->ChildFrame(ViewKind::SurveyFrame)->widget());
     std::unique_ptr<QMenu> menu(view->MapPane()->BuildContextMenu(nullptr));
     for (QAction* a : menu->actions()) {
         if (a->text() == QStringLiteral("Save as...")) a->trigger();
     }
-    QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
+    QVERIFY2(rig.messages.shown.empty(), rig.messages.shown.empty() ? "" : rig.messages.shown[0].c_str());
 
     const std::string cli = ReadWhole(fromCli), gui = ReadWhole(fromGui);
     QVERIFY(cli.size() > 504);
@@ -158,8 +118,8 @@ void SurveyPlaybackTest::fastPlaybackSavesWhatTheCommandLineWrites() {
     }
 
     surveys.reset();
-    terminals.reset();
-    frame.reset();
+    rig.terminals.reset();
+    rig.frame.reset();
 }
 
 int RunSurveyPlaybackTests(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "GuiFixtures.h"
+#include "StationRig.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "common/QtCanvas.h"
@@ -29,21 +30,12 @@ using namespace tarnwell::test;
 
 namespace {
 
-struct SurveyRig {
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
-    AppSettings app;
+struct SurveyRig : StationRig {
     CProfileFile profile{"/nonexistent/VELK.INI"};
-    FakePorts ports;
-    CReceiver receiver;
-    CStation station{receiver, ports, messages, files};
     survey::CSurvey data;
-    std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<CSurveySuite> suite;
 
     SurveyRig() {
-        frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
         suite = std::make_unique<CSurveySuite>(*frame, app, profile, data, files, messages);
         frame->resize(1100, 800);
         frame->show();

@@ -27,6 +27,7 @@
 #include <sstream>
 
 #include "GuiFixtures.h"
+#include "StationRig.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "common/ScaledClock.h"
@@ -45,14 +46,6 @@ using namespace tarnwell::test;
 
 namespace {
 
-std::string WithChecksum(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 // One epoch of GGA, GSA and RMC, with or without a 3D fix, at UTC hhmmss.
 std::string Epoch(bool fix, const std::string& hhmmss = "123456") {
     if (!fix) {
@@ -65,28 +58,14 @@ std::string Epoch(bool fix, const std::string& hhmmss = "123456") {
            WithChecksum("GPRMC," + hhmmss + ".00,A,4807.0380,N,01131.0000,E,0.0,0.0,121226,,,A");
 }
 
-std::string ReadFile(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 template <typename W>
 W* Find(QWidget* parent, int id) {
     return parent->findChild<W*>(QString::number(id));
 }
 
-struct Rig {
-    FakePorts ports;
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
+struct Rig : StationRig {
     FakeClock clock;
     FakePort port;  // the restarts, as they go out
-    CReceiver receiver;
-    CStation station{receiver, ports, messages, files};
-    std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<CTtffSuite> suite;
 
     // Receiver model: seconds from a restart to the fix of each cycle (-1 never);
@@ -96,10 +75,7 @@ struct Rig {
     int64_t lastRestart = -1;
     int cycle = 0;
 
-    Rig() {
-        settings.ports = {true, 5, 4800, false, 6, 38400};
-        ports.existing = {5};
-        frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
+    Rig() : StationRig({true, 5, 4800, false, 6, 38400}, {5}) {
         frame->runDialog = [](QDialog&) { return int(QDialog::Accepted); };
         suite = std::make_unique<CTtffSuite>(*frame, clock, port, messages, files);
     }
@@ -121,7 +97,7 @@ struct Rig {
         const int after = fixAfter[std::min(static_cast<size_t>(std::max(cycle - 1, 0)), fixAfter.size() - 1)];
         const bool fix = lastRestart >= 0 && after >= 0 && clock.t - lastRestart >= after;
         const std::string epoch = Epoch(fix, fixUtc);
-        station.OnPortBytes(5, reinterpret_cast<const uint8_t*>(epoch.data()), epoch.size());
+        Feed(5, epoch);
         if (port.sends != sendsBefore) {
             lastRestart = clock.t;
             ++cycle;
@@ -350,11 +326,11 @@ void TtffWindowTest::reportFiguresChartAndExport() {
     report->ExportToCsv();
     QCOMPARE(rig.messages.shown.size(), shown + 2);
     QCOMPARE(rig.messages.shown.back(), std::string("SaveAs: Overwrite existing file?"));
-    const std::string first_csv = ReadFile(a);
-    QCOMPARE(ReadFile(b), first_csv);
+    const std::string first_csv = ReadWhole(a);
+    QCOMPARE(ReadWhole(b), first_csv);
     // Byte for byte what tarnwell-cli ttff --csv writes for these results.
     QCOMPARE(QString::fromStdString(first_csv),
-             QString::fromStdString(ReadFile(QStringLiteral(TARNWELL_TEST_DATA "/ttff/cold-35-41-62-au.csv"))));
+             QString::fromStdString(ReadWhole(QStringLiteral(TARNWELL_TEST_DATA "/ttff/cold-35-41-62-au.csv"))));
     QCOMPARE(first_csv, FormatTtffCsv(view->Controller().Results()));
 }
 
@@ -384,7 +360,7 @@ void TtffWindowTest::unsuccessfulCyclesAreListedAndExportedInvalid() {
     rig.files.answers = {dir.filePath("s.csv").toStdString()};
     Click(view, ids::kTtffReport);
     view->Report()->ExportToCsv();
-    const std::string csv = ReadFile(dir.filePath("s.csv"));
+    const std::string csv = ReadWhole(dir.filePath("s.csv"));
     for (const char* row : {"\n001,", "\n002,", "\n003,", "\n004,"}) {
         const size_t at = csv.find(row);
         QVERIFY2(at != std::string::npos, csv.c_str());
@@ -537,7 +513,7 @@ void TtffWindowTest::closingDuringATestEndsIt() {
     for (int i = 0; i < 10; ++i) rig.Tick();
     QCOMPARE(rig.port.sends, 1);
     // The whole log is on disk.
-    QVERIFY(ReadFile(dir.filePath("ttff.nmea")).find("$GPRMC") != std::string::npos);
+    QVERIFY(ReadWhole(dir.filePath("ttff.nmea")).find("$GPRMC") != std::string::npos);
 
     // A new window starts afresh; while the program closes, no question is asked.
     view = rig.Open();
@@ -559,30 +535,17 @@ void TtffWindowTest::hotCyclesOnTheSimulator() {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("receiver"));
     QProcess sim;
-    sim.start(QStringLiteral(TARNWELL_CLI),
-              {"sim", "--link", link, "--baud", "115200", "--rate", "10", "--time-scale", "10", "--utc-start",
-               "2026-12-12T10:20:01", "--seed", "7", "--verbose"});
-    QVERIFY(sim.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(link), 20000);
+    QVERIFY(StartSimulator(sim, link,
+                           {"--baud", "115200", "--rate", "10", "--time-scale", "10", "--utc-start",
+                            "2026-12-12T10:20:01", "--seed", "7", "--verbose"}));
 
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
-    settings.ports = {true, 1, 115200, false, 2, 38400};
     CScaledClock clock(10);
-    CQtHandOver handOver;
-    CLinkPorts ports(handOver, messages, CDeviceMap({{1, link.toStdString()}}));
-    CReceiver receiver;
-    CStation station(receiver, ports, messages, files);
-    auto frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
-    ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {
-        frame->OnPortBytes(port, bytes, count);
-    });
-    CTtffComPort ttffPort(ports.Port(PortRole::Nmea), station);
-    auto suite = std::make_unique<CTtffSuite>(*frame, clock, ttffPort, messages, files);
-    QVERIFY(station.nmeaOpen);
-    frame->Action(ids::kTtffTest)->trigger();
-    CFirstFixTestView* view = qobject_cast<CFirstFixTestFrm*>(frame->ChildFrame(ViewKind::Ttff)->widget())->View();
+    LiveStation live(link, 115200);
+    CTtffComPort ttffPort(live.ports.Port(PortRole::Nmea), live.station);
+    auto suite = std::make_unique<CTtffSuite>(*live.frame, clock, ttffPort, live.messages, live.files);
+    QVERIFY(live.station.nmeaOpen);
+    live.frame->Action(ids::kTtffTest)->trigger();
+    CFirstFixTestView* view = qobject_cast<CFirstFixTestFrm*>(live.frame->ChildFrame(ViewKind::Ttff)->widget())->View();
     Choose(view, ids::kTtffHot, "5");
     Click(view, ids::kTtffStart);
     QTRY_VERIFY_WITH_TIMEOUT(!view->Controller().Engine().Running(), 60000);
@@ -601,20 +564,18 @@ void TtffWindowTest::hotCyclesOnTheSimulator() {
     QVERIFY2(!reported.contains("ignored:"), reported.constData());
 
     Click(view, ids::kTtffReport);
-    files.answers = {dir.filePath("hot.csv").toStdString()};
+    live.files.answers = {dir.filePath("hot.csv").toStdString()};
     view->Report()->ExportToCsv();
-    const std::string csv = ReadFile(dir.filePath("hot.csv"));
+    const std::string csv = ReadWhole(dir.filePath("hot.csv"));
     QCOMPARE(csv, FormatTtffCsv(view->Controller().Results()));
     QVERIFY(QString::fromStdString(csv).contains(QRegularExpression(
         "^#{60}\nGPS Tarnwell 3.1B1b\nTTFF Test - PetrelD - Hot Start\n#{60}\n"
         "TNo,Date,Start,End,Elapsed,UTC,Status,Mode,TStat\n(\\d{3},\\d{4}/\\d\\d/\\d\\d,[\\d:]{8},[\\d:]{8},"
         "[\\d:]{8},[\\d:]{8},Fix, 3D ,1\n){5}$")));
-    QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
+    QVERIFY2(live.messages.shown.empty(), live.messages.shown.empty() ? "" : live.messages.shown[0].c_str());
 
     suite.reset();
-    ports.SetByteSink({});
-    ports.CloseDevice(PortRole::Nmea);
-    frame.reset();
+    live.Close(true);
     sim.terminate();
     sim.waitForFinished(5000);
 }
@@ -630,29 +591,17 @@ void TtffWindowTest::picturesOfACampaign() {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("receiver"));
     QProcess sim;
-    sim.start(QStringLiteral(TARNWELL_CLI), {"sim", "--link", link, "--baud", "9600"});
-    QVERIFY(sim.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(link), 20000);
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
-    settings.ports = {true, 1, 9600, false, 2, 38400};
+    QVERIFY(StartSimulator(sim, link, {"--baud", "9600"}));
+
     SystemClock clock;
-    CQtHandOver handOver;
-    CLinkPorts ports(handOver, messages, CDeviceMap({{1, link.toStdString()}}));
-    CReceiver receiver;
-    CStation station(receiver, ports, messages, files);
-    auto frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
-    ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {
-        frame->OnPortBytes(port, bytes, count);
-    });
-    CTtffComPort ttffPort(ports.Port(PortRole::Nmea), station);
-    auto suite = std::make_unique<CTtffSuite>(*frame, clock, ttffPort, messages, files);
-    frame->setGeometry(0, 0, 900, 560);
-    frame->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-    frame->Action(ids::kTtffTest)->trigger();
-    QMdiSubWindow* sub = frame->ChildFrame(ViewKind::Ttff);
+    LiveStation live(link, 9600);
+    CTtffComPort ttffPort(live.ports.Port(PortRole::Nmea), live.station);
+    auto suite = std::make_unique<CTtffSuite>(*live.frame, clock, ttffPort, live.messages, live.files);
+    live.frame->setGeometry(0, 0, 900, 560);
+    live.frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(live.frame.get()));
+    live.frame->Action(ids::kTtffTest)->trigger();
+    QMdiSubWindow* sub = live.frame->ChildFrame(ViewKind::Ttff);
     sub->move(10, 10);
     CFirstFixTestView* view = qobject_cast<CFirstFixTestFrm*>(sub->widget())->View();
     Choose(view, ids::kTtffHot, "10");
@@ -672,23 +621,21 @@ void TtffWindowTest::picturesOfACampaign() {
     auto shoot = [](const QWidget* w, const QString& path) {
         const QRect r = w->frameGeometry();
         QProcess import;
-        import.start(QStringLiteral("import"), {"-window", "root", "-crop",
-                                                QString("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()),
-                                                path});
+        import.start(QStringLiteral("import"),
+                     {"-window", "root", "-crop",
+                      QString("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()), path});
         return import.waitForFinished(20000) && import.exitCode() == 0;
     };
-    QVERIFY(shoot(frame.get(), out + "/ttff-window.png"));
+    QVERIFY(shoot(live.frame.get(), out + "/ttff-window.png"));
     QTRY_VERIFY_WITH_TIMEOUT(!view->Controller().Engine().Running(), 120000);
     Click(view, ids::kTtffReport);
-    view->Report()->move(frame->x() + 920, 0);
+    view->Report()->move(live.frame->x() + 920, 0);
     QVERIFY(QTest::qWaitForWindowExposed(view->Report()));
     QTest::qWait(500);
     QVERIFY(shoot(view->Report(), out + "/ttff-report.png"));
 
     suite.reset();
-    ports.SetByteSink({});
-    ports.CloseDevice(PortRole::Nmea);
-    frame.reset();
+    live.Close(true);
     sim.terminate();
     sim.waitForFinished(5000);
 }
