@@ -13,14 +13,11 @@
 // The static receiver wanders a few metres with white noise on top, so samples
 // rarely share a pixel.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QGuiApplication>
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -132,40 +129,8 @@ void BM_AltitudeRedraw(benchmark::State& state) {
     }
 }
 
-// The generated recording, written once.
-class Recording {
-public:
-    static constexpr size_t kBytes = size_t{200} << 20;
-    Recording() {
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("tarnwell-bench-survey-" + std::to_string(::getpid()) + ".nmea"))
-                    .string();
-        std::FILE* f = std::fopen(path_.c_str(), "wb");
-        if (f == nullptr) return;
-        std::string chunk;
-        size_t written = 0;
-        for (long t = 0; written < kBytes; ++t) {
-            bench::AppendEpoch(chunk, t);
-            if (chunk.size() >= (1u << 20) || written + chunk.size() >= kBytes) {
-                std::fwrite(chunk.data(), 1, chunk.size(), f);
-                written += chunk.size();
-                chunk.clear();
-            }
-        }
-        std::fclose(f);
-        size_ = written;
-    }
-    ~Recording() { std::filesystem::remove(path_); }
-    const std::string& Path() const { return path_; }
-    size_t Size() const { return size_; }
-
-private:
-    std::string path_;
-    size_t size_ = 0;
-};
-
 void BM_FastPlaybackSurveyOpen(benchmark::State& state) {
-    static const Recording rec;
+    static const bench::GeneratedRecording rec("survey");
     SystemClock clock;
     size_t repaints = 0, samples = 0;
     for (auto _ : state) {

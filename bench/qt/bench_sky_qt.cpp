@@ -6,18 +6,16 @@
 // Targets: repaint with 32 trails of 5,000 points under 16 ms; playback at
 // 100 MB/s or more.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "../BusySky.h"
 #include "../NmeaEpochs.h"
 #include "common/QtCanvas.h"
 #include "terminal/PlaybackController.h"
@@ -26,35 +24,14 @@
 namespace {
 
 using tarnwell::SatInfo;
+using tarnwell::bench::BusySky;
+using tarnwell::bench::FillSats;
 using tarnwell::views::CSkyModel;
-
-CSkyModel BusySky() {
-    CSkyModel model;
-    for (uint16_t prn = 1; prn <= 32; ++prn) {
-        auto& trail = model.data.trails[prn];
-        for (int i = 0; i < 5000; ++i) {
-            SatInfo p;
-            p.prn = prn;
-            p.snr = static_cast<uint16_t>(25 + (i + prn) % 25);
-            p.used = 1;
-            p.azimuth = static_cast<uint16_t>((prn * 11 + i / 14) % 360);
-            p.elevation = static_cast<uint16_t>(5 + 80 * std::sin(M_PI * i / 5000.0));
-            trail.push_back(p);
-        }
-    }
-    return model;
-}
 
 void BM_SkyRepaint_QtCanvas(benchmark::State& state) {
     CSkyModel model = BusySky();
     SatInfo rows[12] = {};
-    for (int i = 0; i < 12; ++i) {
-        rows[i].prn = static_cast<uint16_t>(i + 1);
-        rows[i].snr = static_cast<uint16_t>(20 + i);
-        rows[i].used = i % 2;
-        rows[i].azimuth = static_cast<uint16_t>(i * 30);
-        rows[i].elevation = static_cast<uint16_t>(10 + i * 6);
-    }
+    FillSats(rows, 12);
     for (auto _ : state) {
         QImage bitmap = tarnwell::gui::CQtCanvas::MakeBitmap(QSize(500, 350));
         {
@@ -65,38 +42,8 @@ void BM_SkyRepaint_QtCanvas(benchmark::State& state) {
     }
 }
 
-class Recording {
-public:
-    static constexpr size_t kBytes = size_t{200} << 20;
-    Recording() {
-        path_ = (std::filesystem::temp_directory_path() / ("tarnwell-bench-sky-" + std::to_string(::getpid()) + ".nmea"))
-                    .string();
-        std::FILE* f = std::fopen(path_.c_str(), "wb");
-        if (f == nullptr) return;
-        std::string chunk;
-        size_t written = 0;
-        for (long t = 0; written < kBytes; ++t) {
-            tarnwell::bench::AppendEpoch(chunk, t);
-            if (chunk.size() >= (1u << 20)) {
-                std::fwrite(chunk.data(), 1, chunk.size(), f);
-                written += chunk.size();
-                chunk.clear();
-            }
-        }
-        std::fclose(f);
-        size_ = written;
-    }
-    ~Recording() { std::filesystem::remove(path_); }
-    const std::string& Path() const { return path_; }
-    size_t Size() const { return size_; }
-
-private:
-    std::string path_;
-    size_t size_ = 0;
-};
-
 void BM_FastPlayback_SkyViewOpen(benchmark::State& state) {
-    static const Recording rec;
+    static const tarnwell::bench::GeneratedRecording rec("sky");
     tarnwell::SystemClock clock;
     uint64_t epochs = 0;
     for (auto _ : state) {
