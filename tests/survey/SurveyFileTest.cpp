@@ -13,23 +13,15 @@
 #include "settings/TempDir.h"
 #include "survey/SurveyFile.h"
 #include "survey/SurveyStats.h"
+#include "survey/SampleEpoch.h"
 
 namespace tarnwell::survey {
 namespace {
 
-using test::ScriptedFiles;
-using test::ScriptedMessages;
+using tarnwell::test::ScriptedFiles;
+using tarnwell::test::ScriptedMessages;
 
-SurveySampleInput Epoch(uint8_t fixQuality, uint8_t fixType, double hdop, double lat, double lon, double alt) {
-    SurveySampleInput in;
-    in.latitude = lat;
-    in.longitude = lon;
-    in.altitude = alt;
-    in.ggaHdop = hdop;
-    in.fixQuality = fixQuality;
-    in.fixType = fixType;
-    return in;
-}
+using test::Epoch;
 
 // A survey of `n` played seconds with noise, a lost fix now and then, and a repaint.
 CSurvey MakeSurvey(int n, uint64_t seed = 5) {

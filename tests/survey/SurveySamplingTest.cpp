@@ -1,21 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "survey/Survey.h"
+#include "survey/SampleEpoch.h"
 
 namespace tarnwell::survey {
 namespace {
 
-SurveySampleInput Epoch(uint8_t fixQuality, uint8_t fixType, double hdop = 1.2, double lat = 48.1, double lon = 11.6,
-                        double alt = 520.0) {
-    SurveySampleInput in;
-    in.latitude = lat;
-    in.longitude = lon;
-    in.altitude = alt;
-    in.ggaHdop = hdop;
-    in.fixQuality = fixQuality;
-    in.fixType = fixType;
-    return in;
-}
+using test::Epoch;
 
 TEST(SurveySampling, StatisticsTakeHdopOnlyWithAFixUnlessSamplingAll) {
     CSurvey s;

@@ -5,21 +5,12 @@
 
 #include "survey/MetresPerDegree.h"
 #include "survey/SurveyStats.h"
+#include "survey/SampleEpoch.h"
 
 namespace tarnwell::survey {
 namespace {
 
-SurveySampleInput Epoch(uint8_t fixQuality, uint8_t fixType, double hdop, double lat = 48.1, double lon = 11.6,
-                        double alt = 520.0) {
-    SurveySampleInput in;
-    in.latitude = lat;
-    in.longitude = lon;
-    in.altitude = alt;
-    in.ggaHdop = hdop;
-    in.fixQuality = fixQuality;
-    in.fixType = fixType;
-    return in;
-}
+using test::Epoch;
 
 TEST(SurveyStats, AnEmptySurveyShowsZeros) {
     CSurvey survey;

@@ -15,21 +15,14 @@
 #include "common/StationFakes.h"
 #include "views/LiteralSkyFile.h"
 #include "views/SkyFile.h"
+#include "views/SkyRow.h"
 
 namespace tarnwell::views {
 namespace {
 
 namespace fs = std::filesystem;
 
-SatInfo Row(uint16_t prn, uint16_t azimuth, uint16_t elevation, uint16_t snr, int32_t used) {
-    SatInfo r;
-    r.prn = prn;
-    r.snr = snr;
-    r.used = used;
-    r.azimuth = azimuth;
-    r.elevation = elevation;
-    return r;
-}
+using test::Row;
 
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 

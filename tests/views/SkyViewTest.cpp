@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw/RecordingCanvas.h"
+#include "views/SkyRow.h"
 #include "views/SkyView.h"
 
 namespace tarnwell::views {
@@ -17,15 +18,7 @@ using draw::CRecordingCanvas;
 using draw::DrawOp;
 using draw::OpKind;
 
-SatInfo Row(uint16_t prn, uint16_t azimuth, uint16_t elevation, uint16_t snr = 40, int32_t used = 1) {
-    SatInfo r;
-    r.prn = prn;
-    r.snr = snr;
-    r.used = used;
-    r.azimuth = azimuth;
-    r.elevation = elevation;
-    return r;
-}
+using test::Row;
 
 // The discs are the ellipses drawn with a solid pen (the rings are dotted).
 std::vector<const DrawOp*> Discs(const CRecordingCanvas& canvas) {
