@@ -218,30 +218,23 @@ void PrintJson(const SurveyFigures& f) {
     j.Close();
     j.Open("deviation");
     j.Integer("samples", f.validSamples);
-    j.Open("latitude");
-    j.Number("measure", f.current.latitude);
-    j.Number("mean", f.meanLatitude);
-    j.Number("sdMetres", f.sdLatitudeMetres);
-    j.Number("max", f.maxLatitude);
-    j.Number("min", f.minLatitude);
-    j.Number("deltaMetres", f.deltaLatitudeMetres);
-    j.Close();
-    j.Open("longitude");
-    j.Number("measure", f.current.longitude);
-    j.Number("mean", f.meanLongitude);
-    j.Number("sdMetres", f.sdLongitudeMetres);
-    j.Number("max", f.maxLongitude);
-    j.Number("min", f.minLongitude);
-    j.Number("deltaMetres", f.deltaLongitudeMetres);
-    j.Close();
-    j.Open("altitude");
-    j.Number("measure", f.current.altitude);
-    j.Number("mean", f.meanAltitude);
-    j.Number("sdMetres", f.sdAltitudeMetres);
-    j.Number("max", f.maxAltitude);
-    j.Number("min", f.minAltitude);
-    j.Number("deltaMetres", f.deltaAltitudeMetres);
-    j.Close();
+    auto axis = [&j](const char* name, double measure, double mean, double sdMetres, double max, double min,
+                     double deltaMetres) {
+        j.Open(name);
+        j.Number("measure", measure);
+        j.Number("mean", mean);
+        j.Number("sdMetres", sdMetres);
+        j.Number("max", max);
+        j.Number("min", min);
+        j.Number("deltaMetres", deltaMetres);
+        j.Close();
+    };
+    axis("latitude", f.current.latitude, f.meanLatitude, f.sdLatitudeMetres, f.maxLatitude, f.minLatitude,
+         f.deltaLatitudeMetres);
+    axis("longitude", f.current.longitude, f.meanLongitude, f.sdLongitudeMetres, f.maxLongitude, f.minLongitude,
+         f.deltaLongitudeMetres);
+    axis("altitude", f.current.altitude, f.meanAltitude, f.sdAltitudeMetres, f.maxAltitude, f.minAltitude,
+         f.deltaAltitudeMetres);
     j.Close();
     j.Open("accuracy");
     j.Integer("samples", f.accuracy.samples);

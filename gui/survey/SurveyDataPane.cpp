@@ -50,25 +50,24 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
     auto* right = new QVBoxLayout;
     outer->addLayout(left);
     outer->addLayout(right, 1);
+    // A caption and its value box, in columns `column` and `column + 1`.
+    auto addCaptioned = [this](QGridLayout* g, QWidget* group, const char* caption, const char* name, int width,
+                               int row, int column) {
+        g->addWidget(Caption(caption, group), row, column);
+        g->addWidget(AddField(name, width), row, column + 1);
+    };
 
     auto* precision = new QGroupBox(QStringLiteral("Precision"), form);
     {
         auto* g = new QGridLayout(precision);
         g->setVerticalSpacing(2);
-        g->addWidget(Caption("Samples:", precision), 0, 0);
-        g->addWidget(AddField("precisionSamples", 40), 0, 1);
-        g->addWidget(Caption("PDOP", precision), 1, 0);
-        g->addWidget(AddField("pdop", 40), 1, 1);
-        g->addWidget(Caption("HDOP", precision), 2, 0);
-        g->addWidget(AddField("hdop", 40), 2, 1);
-        g->addWidget(Caption("VDOP", precision), 3, 0);
-        g->addWidget(AddField("vdop", 40), 3, 1);
-        g->addWidget(Caption("HDOP <=1", precision), 1, 2);
-        g->addWidget(AddField("hdopUpTo1", 40), 1, 3);
-        g->addWidget(Caption("1< HDOP <=2", precision), 2, 2);
-        g->addWidget(AddField("hdopUpTo2", 40), 2, 3);
-        g->addWidget(Caption("HDOP >2", precision), 3, 2);
-        g->addWidget(AddField("hdopAbove2", 40), 3, 3);
+        addCaptioned(g, precision, "Samples:", "precisionSamples", 40, 0, 0);
+        addCaptioned(g, precision, "PDOP", "pdop", 40, 1, 0);
+        addCaptioned(g, precision, "HDOP", "hdop", 40, 2, 0);
+        addCaptioned(g, precision, "VDOP", "vdop", 40, 3, 0);
+        addCaptioned(g, precision, "HDOP <=1", "hdopUpTo1", 40, 1, 2);
+        addCaptioned(g, precision, "1< HDOP <=2", "hdopUpTo2", 40, 2, 2);
+        addCaptioned(g, precision, "HDOP >2", "hdopAbove2", 40, 3, 2);
     }
     left->addWidget(precision);
 
@@ -76,18 +75,15 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
     {
         auto* g = new QGridLayout(evaluation);
         g->setVerticalSpacing(2);
-        g->addWidget(Caption("Samples:", evaluation), 0, 0);
-        g->addWidget(AddField("fixSamples", 40), 0, 1);
+        addCaptioned(g, evaluation, "Samples:", "fixSamples", 40, 0, 0);
         const char* rows[][4] = {{"Invalid:", "invalid", "Invalid [%]:", "invalidShare"},
                                  {"Valid 2D:", "valid2D", "Valid 2D [%]:", "valid2DShare"},
                                  {"Valid 3D:", "valid3D", "Valid 3d [%]:", "valid3DShare"},
                                  {"DGPS/SBAS:", "dgps", "DGPS/SBAS [%]:", "dgpsShare"}};
         int row = 1;
         for (const auto& r : rows) {
-            g->addWidget(Caption(r[0], evaluation), row, 0);
-            g->addWidget(AddField(r[1], 40), row, 1);
-            g->addWidget(Caption(r[2], evaluation), row, 2);
-            g->addWidget(AddField(r[3], 40), row, 3);
+            addCaptioned(g, evaluation, r[0], r[1], 40, row, 0);
+            addCaptioned(g, evaluation, r[2], r[3], 40, row, 2);
             ++row;
         }
     }
@@ -143,12 +139,9 @@ CSurveyData::CSurveyData(QWidget* parent) : QScrollArea(parent) {
     auto* accuracy = new QGroupBox(QStringLiteral("Accuracy"), form);
     {
         auto* g = new QGridLayout(accuracy);
-        g->addWidget(Caption("CEP50:", accuracy), 0, 0);
-        g->addWidget(AddField("cep50", 60), 0, 1);
-        g->addWidget(Caption("CEP95:", accuracy), 0, 2);
-        g->addWidget(AddField("cep95", 60), 0, 3);
-        g->addWidget(Caption("2DRMS:", accuracy), 0, 4);
-        g->addWidget(AddField("drms2", 60), 0, 5);
+        addCaptioned(g, accuracy, "CEP50:", "cep50", 60, 0, 0);
+        addCaptioned(g, accuracy, "CEP95:", "cep95", 60, 0, 2);
+        addCaptioned(g, accuracy, "2DRMS:", "drms2", 60, 0, 4);
     }
     right->addWidget(accuracy);
     right->addStretch(1);
