@@ -11,11 +11,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 #include "app/MainFrame.h"
 #include "terminal/TerminalIds.h"
 #include "terminal/TerminalSuite.h"
+#include "common/StatusPane.h"
 #include "common/Text.h"
 #include "terminal/TerminalLayout.h"
 
@@ -179,15 +179,8 @@ void CNmea::ShowContextMenu(const QPoint& at) {
 CNmeaFrm::CNmeaFrm(CTerminalSuite& suite, QWidget* parent)
     : QWidget(parent), suite_(suite), view_(new CNmea(suite, this)), statusBar_(new QStatusBar(this)) {
     setWindowTitle(QStringLiteral("NMEA Terminal"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(view_, 1);
-    // One stretching pane without border that shows nothing.
-    statusBar_->setSizeGripEnabled(false);
-    statusBar_->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
-    statusBar_->addWidget(new QLabel(statusBar_), 1);
-    layout->addWidget(statusBar_);
+    // The pane shows nothing.
+    LayOutWithStatusPane(this, view_, statusBar_, new QLabel(statusBar_));
 }
 
 bool CNmeaFrm::event(QEvent* event) {

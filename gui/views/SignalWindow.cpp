@@ -5,10 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 #include "app/MainFrame.h"
 #include "common/QtCanvas.h"
+#include "common/StatusPane.h"
 #include "common/Text.h"
 #include "terminal/TerminalEdit.h"
 #include "views/InfoSignalSuite.h"
@@ -75,15 +75,7 @@ CSatSignalFrm::CSatSignalFrm(CInfoSignalSuite& suite, QWidget* parent)
       pane_(new QLabel(statusBar_)),
       view_(new CSatSignal(suite, *this)) {
     setWindowTitle(QStringLiteral("Signal Quality"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(view_, 1);
-    // One stretching pane without border.
-    statusBar_->setSizeGripEnabled(false);
-    statusBar_->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
-    statusBar_->addWidget(pane_, 1);
-    layout->addWidget(statusBar_);
+    LayOutWithStatusPane(this, view_, statusBar_, pane_);
 }
 
 QString CSatSignalFrm::PaneText() const { return pane_->text(); }

@@ -7,10 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 #include "app/MainFrame.h"
 #include "common/QtCanvas.h"
+#include "common/StatusPane.h"
 #include "common/Text.h"
 #include "terminal/TerminalEdit.h"
 #include "views/SkyFile.h"
@@ -131,14 +131,7 @@ CSkyViewFrm::CSkyViewFrm(CSkyViewSuite& suite, QWidget* parent)
       statusBar_(new QStatusBar(this)),
       pane_(new QLabel(statusBar_)) {
     setWindowTitle(QStringLiteral("Sky View"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(view_, 1);
-    statusBar_->setSizeGripEnabled(false);
-    statusBar_->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
-    statusBar_->addWidget(pane_, 1);
-    layout->addWidget(statusBar_);
+    LayOutWithStatusPane(this, view_, statusBar_, pane_);
 }
 
 QSize CSkyViewFrm::sizeHint() const { return ChildFrameContentHint(this, {500, 350}); }
