@@ -31,24 +31,9 @@ using namespace tarnwell::test;
 
 namespace {
 
-struct FakeSystemTime : ISystemTime {
-    CivilTime now{2026, 12, 12, 23, 59, 58, 250, 6};
-    bool refuse = false;
-    std::vector<CivilTime> set;
-    CivilTime UtcNow() const override { return now; }
-    bool SetUtc(const CivilTime& utc, std::string& error) override {
-        if (refuse) {
-            error = "Operation not permitted";
-            return false;
-        }
-        set.push_back(utc);
-        return true;
-    }
-};
-
 struct Rig : StationRig {
     StillClock clock{CivilTime{2026, 12, 12, 15, 30, 0, 0, 6}};
-    FakeSystemTime systemTime;
+    FakeSystemTime systemTime{CivilTime{2026, 12, 12, 23, 59, 58, 250, 6}};
     std::unique_ptr<CInfoSignalSuite> suite;
     // What a test does with a dialog before it is answered.
     std::function<int(QDialog&)> onDialog;

@@ -14,6 +14,7 @@ using draw::CRecordingCanvas;
 using draw::OpKind;
 using draw::Point;
 using draw::Rect;
+using test::FakeSystemTime;
 
 CivilTime At(int h, int m, int s) {
     CivilTime t;
@@ -145,23 +146,11 @@ TEST(GpsInfoLayout, ColumnsFollowTheRightEdge) {
     }
 }
 
-struct FakeSystemTime : ISystemTime {
-    CivilTime now{2026, 12, 12, 23, 59, 58, 437, 6};
-    bool refuse = false;
-    std::vector<CivilTime> set;
-    CivilTime UtcNow() const override { return now; }
-    bool SetUtc(const CivilTime& utc, std::string& error) override {
-        if (refuse) {
-            error = "Operation not permitted";
-            return false;
-        }
-        set.push_back(utc);
-        return true;
-    }
-};
+// Two seconds before midnight, UTC.
+const CivilTime kNearMidnight{2026, 12, 12, 23, 59, 58, 437, 6};
 
 TEST(GpsInfoSync, SetsTheTimeOfDayAndKeepsDateAndMilliseconds) {
-    FakeSystemTime clock;
+    FakeSystemTime clock{kNearMidnight};
     test::ScriptedMessages messages;
     GpsState s;
     s.utcHour = 0;
@@ -176,7 +165,7 @@ TEST(GpsInfoSync, SetsTheTimeOfDayAndKeepsDateAndMilliseconds) {
 }
 
 TEST(GpsInfoSync, RefusalIsReportedWithTheRightItNeeds) {
-    FakeSystemTime clock;
+    FakeSystemTime clock{kNearMidnight};
     clock.refuse = true;
     test::ScriptedMessages messages;
     EXPECT_FALSE(SyncPcTime(clock, GpsState{}, messages));
