@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "FastPlayback.h"
 #include "app/StationViews.h"
 #include "common/Clock.h"
 #include "nmea/Receiver.h"
@@ -148,15 +149,9 @@ int RunSky(Args args) {
         model.RunDataSteps(threshold);
         model.data.smoothing = std::move(loaded);
     } else {
-        SystemClock clock;
-        CNmeaPlayer player(clock);
-        player.SetSpeed(PlaybackSpeed::Fast);
-        player.SetEchoEnabled(false);
-        player.SetLowPriority(false);
         CReceiver receiver;
         TrailSink sink(model);
-        if (!player.Start(input, receiver, sink)) return Fail("Cannot open " + input);
-        player.Join();
+        if (!PlayToTheEnd(input, receiver, sink)) return Fail("Cannot open " + input);
         if (!sink.readError.empty()) return Fail(sink.readError);
         model.RunDataSteps(threshold);
         state = receiver.state;

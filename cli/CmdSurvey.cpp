@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "FastPlayback.h"
 #include "StderrMessageBox.h"
 #include "common/Clock.h"
 #include "nmea/Receiver.h"
@@ -316,17 +317,11 @@ int RunSurvey(Args args) {
         opened->ApplyTo(receiver.state);
         map.Touch();
     } else {
-        SystemClock clock;
-        CNmeaPlayer player(clock);
-        player.SetSpeed(PlaybackSpeed::Fast);
-        player.SetEchoEnabled(false);
-        player.SetLowPriority(false);
         CSurveySink sink(survey, map, alt, options.sampleAll);
-        if (!player.Start(options.input, receiver, sink)) {
+        if (!PlayToTheEnd(options.input, receiver, sink)) {
             std::fprintf(stderr, "tarnwell-cli survey: cannot open %s\n", options.input.c_str());
             return 1;
         }
-        player.Join();
         if (!sink.Summary().readError.empty()) {
             std::fprintf(stderr, "tarnwell-cli survey: %s\n", sink.Summary().readError.c_str());
             exitCode = 1;
