@@ -2,9 +2,12 @@
 // A realistic 1 Hz stream for the benchmarks: GGA, GSA, three GSV and RMC per
 // epoch, about 500 bytes, generated so the figures need no data files.
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace tarnwell::bench {
@@ -34,5 +37,43 @@ inline void AppendEpoch(std::string& out, long t) {
                   latMin, lonMin);
     AppendSentence(out, body);
 }
+
+// A 200 MB recording of those epochs in the temporary folder, written once per
+// run in pieces (so the generator holds no copy of it) and removed at the end.
+class GeneratedRecording {
+public:
+    static constexpr size_t kBytes = size_t{200} << 20;
+
+    // `name` tells the benchmarks' files apart in the temporary folder.
+    explicit GeneratedRecording(const std::string& name) {
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("tarnwell-bench-" + name + "-" + std::to_string(::getpid()) + ".nmea"))
+                    .string();
+        std::FILE* f = std::fopen(path_.c_str(), "wb");
+        if (f == nullptr) return;
+        std::string chunk;
+        size_t written = 0;
+        for (long t = 0; written < kBytes; ++t) {
+            AppendEpoch(chunk, t);
+            if (chunk.size() >= (1u << 20) || written + chunk.size() >= kBytes) {
+                std::fwrite(chunk.data(), 1, chunk.size(), f);
+                written += chunk.size();
+                chunk.clear();
+            }
+        }
+        std::fclose(f);
+        size_ = written;
+    }
+    ~GeneratedRecording() { std::filesystem::remove(path_); }
+    GeneratedRecording(const GeneratedRecording&) = delete;
+    GeneratedRecording& operator=(const GeneratedRecording&) = delete;
+
+    const std::string& Path() const { return path_; }
+    size_t Size() const { return size_; }
+
+private:
+    std::string path_;
+    size_t size_ = 0;
+};
 
 }  // namespace tarnwell::bench

@@ -4,10 +4,7 @@
 // terminal window behind a queued hand-over would.
 // Peak memory: /usr/bin/time -v ./bench_playback --benchmark_filter=NullSink
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -18,41 +15,10 @@
 
 namespace {
 
-// Written once per run, in pieces, so the generator holds no copy of it.
-class Recording {
-public:
-    static constexpr size_t kBytes = size_t{200} << 20;
-
-    Recording() {
-        path_ = (std::filesystem::temp_directory_path() / ("tarnwell-bench-playback-" + std::to_string(::getpid()) + ".nmea"))
-                    .string();
-        std::FILE* f = std::fopen(path_.c_str(), "wb");
-        if (f == nullptr) return;
-        std::string chunk;
-        size_t written = 0;
-        for (long t = 0; written < kBytes; ++t) {
-            tarnwell::bench::AppendEpoch(chunk, t);
-            if (chunk.size() >= (1u << 20) || written + chunk.size() >= kBytes) {
-                std::fwrite(chunk.data(), 1, chunk.size(), f);
-                written += chunk.size();
-                chunk.clear();
-            }
-        }
-        std::fclose(f);
-        size_ = written;
-    }
-    ~Recording() { std::filesystem::remove(path_); }
-
-    const std::string& Path() const { return path_; }
-    size_t Size() const { return size_; }
-
-private:
-    std::string path_;
-    size_t size_ = 0;
-};
+using Recording = tarnwell::bench::GeneratedRecording;
 
 const Recording& TheRecording() {
-    static const Recording recording;
+    static const Recording recording("playback");
     return recording;
 }
 

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,6 +17,7 @@
 #include "Commands.h"
 #include "StderrMessageBox.h"
 #include "common/Clock.h"
+#include "common/ScaledClock.h"
 #include "common/MessageBox.h"
 #include "common/TaskQueue.h"
 #include "link/ComPort.h"
@@ -186,33 +186,6 @@ int ParseOptions(Args args, TtffOptions& o) {
     if (!haveCycles) return UsageError("--cycles is required");
     return -1;
 }
-
-// The test's clock: the wall clock, or with a time scale above 1 one that
-// starts at the wall clock's time and runs that many times faster, in step
-// with a simulator whose acquisition times are shortened by the same factor.
-class CScaledClock final : public IClock {
-public:
-    explicit CScaledClock(double scale)
-        : scale_(scale), originEpoch_(SystemClock().Now()), originSteady_(std::chrono::steady_clock::now()) {}
-
-    int64_t Now() const override {
-        const std::chrono::duration<double> real = std::chrono::steady_clock::now() - originSteady_;
-        return originEpoch_ + static_cast<int64_t>(std::floor(real.count() * scale_));
-    }
-    CivilTime LocalTime() const override { return CivilTimeAt(Now(), true); }
-    CivilTime UtcTime() const override { return CivilTimeAt(Now(), false); }
-
-    // Wall time for `seconds` of this clock.
-    std::chrono::steady_clock::duration RealDuration(double seconds) const {
-        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(seconds / scale_));
-    }
-
-private:
-    double scale_;
-    int64_t originEpoch_;
-    std::chrono::steady_clock::time_point originSteady_;
-};
 
 // Ctrl+C is taken from a signal descriptor rather than a handler, so no
 // global flag is needed; it is blocked for every thread started afterwards.

@@ -19,6 +19,8 @@ int RunDecode(Args args);
 int RunKml(Args args);
 int RunMonitor(Args args);
 int RunSim(Args args);
+int RunSky(Args args);
+int RunSurvey(Args args);
 int RunTtff(Args args);
 
 // Keep sorted by name; `tarnwell-cli --help` lists them in this order.
@@ -27,6 +29,8 @@ inline constexpr Command kCommands[] = {
     {"kml", "convert an NMEA recording into a KML track document", RunKml},
     {"monitor", "decode a live port and print the receiver state once a second", RunMonitor},
     {"sim", "simulate a GPS receiver on a pseudo-terminal, a device or standard output", RunSim},
+    {"sky", "play a recording into a sky view and write its data file, or summarise a data file", RunSky},
+    {"survey", "play a recording into the survey, or open a survey file, and print its statistics", RunSurvey},
     {"ttff", "run a time-to-first-fix campaign of receiver restarts", RunTtff},
 };
 

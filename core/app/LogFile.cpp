@@ -1,5 +1,8 @@
 #include "app/LogFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -7,35 +10,52 @@ namespace tarnwell {
 
 bool CLogFile::Open(const std::string& path, std::string& error) {
     Close();
-    std::FILE* f = std::fopen(path.c_str(), "w+b");
-    if (f == nullptr) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    file_ = f;
+    fd_ = fd;
     path_ = path;
+    held_.clear();
+    held_.reserve(kBlock);
     write_error_.clear();
     return true;
 }
 
 bool CLogFile::Write(std::string_view bytes) {
-    if (file_ == nullptr) return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        if (write_error_.empty()) write_error_ = std::strerror(errno);
-        return false;
+    if (fd_ < 0 || !write_error_.empty()) return false;
+    held_.append(bytes);
+    return held_.size() < kBlock || WriteOut();
+}
+
+bool CLogFile::WriteOut() {
+    size_t done = 0;
+    while (done < held_.size()) {
+        const ssize_t n = ::write(fd_, held_.data() + done, held_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (write_error_.empty()) write_error_ = std::strerror(n < 0 ? errno : EIO);
+            held_.clear();
+            return false;
+        }
+        done += static_cast<size_t>(n);
     }
+    held_.clear();
     return true;
 }
 
 bool CLogFile::Flush() {
-    if (file_ != nullptr && std::fflush(file_) != 0 && write_error_.empty()) write_error_ = std::strerror(errno);
+    if (fd_ >= 0 && write_error_.empty() && !held_.empty()) WriteOut();
     return write_error_.empty();
 }
 
 bool CLogFile::Close() {
-    if (file_ == nullptr) return write_error_.empty();
-    if (std::fclose(file_) != 0 && write_error_.empty()) write_error_ = std::strerror(errno);
-    file_ = nullptr;
+    if (fd_ < 0) return write_error_.empty();
+    Flush();
+    if (::close(fd_) != 0 && write_error_.empty()) write_error_ = std::strerror(errno);
+    fd_ = -1;
+    held_.clear();
     return write_error_.empty();
 }
 

@@ -212,6 +212,8 @@ bool CStation::SecondTick() {
     if (ports_.SevereReadError()) return false;
     if (IStationView* v = views_.Get(ViewKind::GpsInfo)) v->Redraw(false);
     if (!playbackRunning) RefreshViews();
+    // A recording followed by another program, or cut short, ends on a whole line at most a second old.
+    FlushLogs();
     return true;
 }
 

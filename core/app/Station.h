@@ -100,7 +100,8 @@ public:
     CLogFile& OutputLog() { return outputLog_; }
 
     void RefreshViews();
-    // The one-second tick. Returns false when a severe read error asks the program to end.
+    // The one-second tick; it also writes out what the logs hold. Returns false
+    // when a severe read error asks the program to end.
     bool SecondTick();
     // The half-second tick: the lamps' next colours.
     LampState LampTick();

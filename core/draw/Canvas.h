@@ -58,7 +58,9 @@ struct Brush {
 
 struct Font {
     std::string face = "MS Sans Serif";
-    // Character height: in points (converted at 96 pixels per inch) or in pixels.
+    // Character height: in points, the em height converted at 96 pixels per inch
+    // (a negative height to the Windows font mapper); or in pixels, the whole
+    // character cell, ascent plus descent (a positive height there).
     int height = 8;
     bool heightInPoints = true;
     int weight = 400;      // 400 normal, 700 bold
@@ -99,6 +101,10 @@ public:
     virtual void Ellipse(const Rect& box) = 0;
     virtual void Rectangle(const Rect& r) = 0;
     virtual void SetPixel(Point p, Rgb colour) = 0;
+    // Many pixels of one colour in one call (a trail of thousands of points).
+    virtual void SetPixels(std::span<const Point> points, Rgb colour) {
+        for (Point p : points) SetPixel(p, colour);
+    }
     // A sunken three-dimensional frame (outer and inner edge) around `r`.
     virtual void SunkenEdge(const Rect& r) = 0;
 

@@ -63,6 +63,12 @@ void CRecordingCanvas::SetPixel(Point p, Rgb colour) {
     op.colour = colour;
 }
 
+void CRecordingCanvas::SetPixels(std::span<const Point> points, Rgb colour) {
+    DrawOp& op = Add(OpKind::Pixels);
+    op.points.assign(points.begin(), points.end());
+    op.colour = colour;
+}
+
 void CRecordingCanvas::SunkenEdge(const Rect& r) { Add(OpKind::SunkenEdge).rect = r; }
 
 void CRecordingCanvas::Text(Point at, std::string_view text) {

@@ -9,13 +9,13 @@
 
 namespace tarnwell::draw {
 
-enum class OpKind : uint8_t { FillRect, Line, Polyline, Polygon, Ellipse, Rectangle, SetPixel, SunkenEdge, Text };
+enum class OpKind : uint8_t { FillRect, Line, Polyline, Polygon, Ellipse, Rectangle, SetPixel, SunkenEdge, Text, Pixels };
 
 struct DrawOp {
     OpKind kind{};
-    std::vector<Point> points;  // Line: 2; Polyline/Polygon: all; SetPixel/Text: 1
+    std::vector<Point> points;  // Line: 2; Polyline/Polygon/Pixels: all; SetPixel/Text: 1
     Rect rect{};                // FillRect, Ellipse, Rectangle, SunkenEdge
-    Rgb colour{};               // FillRect, SetPixel
+    Rgb colour{};               // FillRect, SetPixel, Pixels
     std::string text;           // Text
     Pen pen{};
     Brush brush{};
@@ -55,6 +55,8 @@ public:
     void Ellipse(const Rect& box) override;
     void Rectangle(const Rect& r) override;
     void SetPixel(Point p, Rgb colour) override;
+    // One op for the lot.
+    void SetPixels(std::span<const Point> points, Rgb colour) override;
     void SunkenEdge(const Rect& r) override;
     void Text(Point at, std::string_view text) override;
     Size TextExtent(std::string_view text) override { return MeasureText(font_, text); }

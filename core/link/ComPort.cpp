@@ -22,20 +22,41 @@
 
 namespace tarnwell {
 
-std::string PortErrorText(std::string_view operation, std::string_view systemText, int port) {
+std::string PortDeviceLine(int port, std::string_view devicePath, std::string_view reason) {
+    std::string line = "COM" + std::to_string(port) + ": ";
+    if (devicePath.empty()) return line + "no device for this port number (COM1 to COM255)";
+    line += devicePath;
+    if (!reason.empty()) {
+        line += ": ";
+        line += reason;
+    }
+    return line;
+}
+
+std::string PortErrorText(std::string_view operation, std::string_view systemText, int port,
+                          std::string_view devicePath) {
     std::string text = "WARNING:  ";
     text += operation;
     text += " Failed with the following error: \n";
     text += systemText;
     text += "\nPort: " + std::to_string(port) + "\n";
+    if (!devicePath.empty()) text += PortDeviceLine(port, devicePath, systemText) + "\n";
     return text;
 }
 
-std::string SevereReadErrorText(int port) {
-    return "Severe Error: ReadFile() Failed on Port: " + std::to_string(port) + "\nApplication will be closed";
+std::string SevereReadErrorText(int port, std::string_view devicePath, std::string_view reason) {
+    std::string text =
+        "Severe Error: ReadFile() Failed on Port: " + std::to_string(port) + "\nApplication will be closed";
+    if (!devicePath.empty()) text += "\n" + PortDeviceLine(port, devicePath, reason);
+    return text;
+}
+
+std::string InvalidPortText(int port, std::string_view devicePath, int error) {
+    return std::string(kInvalidPortText) + "\n" + PortDeviceLine(port, devicePath, SystemErrorText(error));
 }
 
 std::string OpenErrorText(int error, const std::string& devicePath, int port) {
+    // It names its device on a line of its own, so no summary line is added.
     std::string text = PortErrorText("CreateFile()", SystemErrorText(error), port);
     text += "Device: " + devicePath + "\n";
     if (error == EACCES || error == EPERM) {
@@ -109,7 +130,7 @@ struct CComPort::Session {
 class CComPort::MonitorThread {
 public:
     MonitorThread(std::shared_ptr<Session> session, IHandOver& handOver, IMessageBox& messages,
-                  CSevereReadError& severe, IPortOwner& owner, int port, int fd, int wakeFd)
+                  CSevereReadError& severe, IPortOwner& owner, int port, std::string devicePath, int fd, int wakeFd)
         : session_(std::move(session)),
           s_(*session_),
           handOver_(handOver),
@@ -117,6 +138,7 @@ public:
           severe_(severe),
           owner_(owner),
           port_(port),
+          devicePath_(std::move(devicePath)),
           fd_(fd),
           wakeFd_(wakeFd) {}
 
@@ -162,7 +184,7 @@ public:
                     // Hang-up (0 bytes) or a read error: the receiver is gone.
                     // Stop watching the device so the thread does not spin on it.
                     readable = false;
-                    if (!ReportSevere()) return;
+                    if (!ReportSevere(n == 0 ? std::string("the device hung up") : SystemErrorText(error))) return;
                 }
             }
             if (!WritePending()) return;
@@ -213,21 +235,21 @@ private:
 
     bool ShowError(const char* operation, int error) {
         IMessageBox* messages = &messages_;
-        std::string text = PortErrorText(operation, SystemErrorText(error), port_);
+        std::string text = PortErrorText(operation, SystemErrorText(error), port_, devicePath_);
         return RunOnOwner(
             [messages, text] { messages->Show(text, kPortErrorCaption, MsgIcon::Error, MsgButtons::Ok); }, false);
     }
 
     // Reported once for all ports that share the flag; the flag is set after
     // the message, and the application shuts down when it sees it.
-    bool ReportSevere() {
+    bool ReportSevere(const std::string& reason) {
         CSevereReadError* severe = &severe_;
         IMessageBox* messages = &messages_;
-        const int port = port_;
+        std::string text = SevereReadErrorText(port_, devicePath_, reason);
         return RunOnOwner(
-            [severe, messages, port] {
+            [severe, messages, text] {
                 if (!severe->Claim()) return;
-                messages->Show(SevereReadErrorText(port), kPortErrorCaption, MsgIcon::Error, MsgButtons::Ok);
+                messages->Show(text, kPortErrorCaption, MsgIcon::Error, MsgButtons::Ok);
                 severe->Set();
             },
             false);
@@ -297,6 +319,7 @@ private:
     CSevereReadError& severe_;
     IPortOwner& owner_;
     const int port_;
+    const std::string devicePath_;
     const int fd_;
     const int wakeFd_;
 };
@@ -308,7 +331,8 @@ CComPort::CComPort(IHandOver& handOver, IMessageBox& messages, CSevereReadError&
 CComPort::~CComPort() { CloseDevice(); }
 
 void CComPort::ShowPortError(std::string_view operation, int error) const {
-    messages_.Show(PortErrorText(operation, SystemErrorText(error), port_), kPortErrorCaption, MsgIcon::Error,
+    messages_.Show(PortErrorText(operation, SystemErrorText(error), port_, devices_.PathFor(port_)), kPortErrorCaption,
+                   MsgIcon::Error,
                    MsgButtons::Ok);
 }
 
@@ -338,16 +362,16 @@ bool CComPort::OpenDevice(IPortOwner& owner, int port, const LineSettings& line)
     owner_ = &owner;
 
     const std::string path = devices_.PathFor(port);
-    auto invalid = [this] {
-        messages_.Show(kInvalidPortText, kPortErrorCaption, MsgIcon::Error, MsgButtons::Ok);
+    auto invalid = [this, port, &path](int error) {
+        messages_.Show(InvalidPortText(port, path, error), kPortErrorCaption, MsgIcon::Error, MsgButtons::Ok);
         return false;
     };
-    if (path.empty()) return invalid();
+    if (path.empty()) return invalid(ENODEV);
 
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (IsMissingDevice(error)) return invalid();
+        if (IsMissingDevice(error)) return invalid(error);
         messages_.Show(OpenErrorText(error, path, port), kPortErrorCaption, MsgIcon::Error, MsgButtons::Ok);
         return false;
     }
@@ -382,8 +406,8 @@ bool CComPort::StartReader() {
     // this call are never thrown away.
     tcflush(fd_, TCIOFLUSH);
     try {
-        thread_ = std::thread([t = MonitorThread(session_, handOver_, messages_, severe_, *owner_, port_, fd_,
-                                                 wakeFd_)]() mutable { t.Run(); });
+        thread_ = std::thread([t = MonitorThread(session_, handOver_, messages_, severe_, *owner_, port_,
+                                                 devices_.PathFor(port_), fd_, wakeFd_)]() mutable { t.Run(); });
     } catch (const std::system_error&) {
         return false;  // no thread to be had; the port stays open without a reader
     }

@@ -36,8 +36,14 @@ public:
 // The message texts, shown with caption kPortErrorCaption and the error icon.
 inline constexpr const char* kPortErrorCaption = "Application Error";
 inline constexpr const char* kInvalidPortText = "Invalid port number";
-std::string PortErrorText(std::string_view operation, std::string_view systemText, int port);
-std::string SevereReadErrorText(int port);
+// The line that names what failed where: "COM1: /dev/ttyUSB0: No such file or directory".
+std::string PortDeviceLine(int port, std::string_view devicePath, std::string_view reason);
+// With a device path, the text ends with its PortDeviceLine.
+std::string PortErrorText(std::string_view operation, std::string_view systemText, int port,
+                          std::string_view devicePath = {});
+std::string SevereReadErrorText(int port, std::string_view devicePath = {}, std::string_view reason = {});
+// "Invalid port number" and, on its second line, the port, its device and why it cannot be used.
+std::string InvalidPortText(int port, std::string_view devicePath, int error);
 // What the open step shows when the device exists but cannot be opened;
 // for a permission error it adds how to get access.
 std::string OpenErrorText(int error, const std::string& devicePath, int port);

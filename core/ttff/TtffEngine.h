@@ -92,6 +92,12 @@ public:
     void StopCurrent();
     // Ends the current cycle "AU" (during a pause: the next one) and the test.
     void StopAll();
+    // The timeout can be switched and changed while a test runs; the running
+    // cycle is measured against the new value from the next line on.
+    void SetTimeout(bool on, int minutes) {
+        settings_.timeoutOn = on;
+        settings_.timeoutMinutes = minutes;
+    }
 
     // Host hooks: OnByte before every received byte (of either port), OnLine
     // after every NMEA line has been parsed, OnTimer when the pause timer fires.
@@ -114,6 +120,11 @@ public:
     bool Waiting() const { return waiting_; }
     const TtffSettings& Settings() const { return settings_; }
     const std::vector<TtffResult>& Results() const { return results_; }
+    // While a cycle waits for its fix: its view row and the seconds since its
+    // restart, so a window can show the running cycle ticking.
+    bool AwaitingFix() const { return running_ && state_ == kAwaitFix && !results_.empty(); }
+    int CurrentRow() const { return currentRow_; }
+    int64_t SecondsSinceRestart() const { return env_.clock.Now() - startTime_; }
 
     void SeedRandom(uint32_t seed) { random_.seed(seed); }
 

@@ -10,10 +10,14 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCursor>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtSvgWidgets/QSvgWidget>
@@ -43,6 +47,22 @@ QColor LampColour(Lamp lamp) {
     }
     return {192, 192, 192};
 }
+
+// The manual's window closes with Escape and Ctrl+W, as such windows do.
+class CHelpBrowser final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close) ||
+            (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier)) {
+            close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(event);
+    }
+};
 
 constexpr const char* kTtffWarning = "Serial port connection is missing,\nwon't be able to execute TTFF test";
 
@@ -89,6 +109,9 @@ CMainFrame::CMainFrame(CStation& station, IFrameSettings& settings, IStationPort
     setWindowTitle(QStringLiteral("GPSTarnwell"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/station.svg")));
     setCentralWidget(mdi_);
+    // A child beyond the edge of a narrow window stays within reach.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setStatusBar(status_);
     BuildMenus();
     BuildToolBar();
@@ -189,6 +212,9 @@ void CMainFrame::BuildMenus() {
     AddCommand(window, ids::kWindowTile, QStringLiteral("&Tile"), QStringLiteral("Tile the windows"));
     AddCommand(window, ids::kWindowArrange, QStringLiteral("&Arrange Icons"),
                QStringLiteral("Arrange the minimised windows"));
+    // Below the commands, one entry per open child window, as an MDI window menu has.
+    window->addSeparator();
+    connect(window, &QMenu::aboutToShow, this, [this, window] { ListChildWindows(*window); });
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     AddCommand(help, ids::kHelp, QStringLiteral("Help"), QStringLiteral("Open the user manual"));
@@ -215,8 +241,9 @@ void CMainFrame::BuildMenus() {
         }
     };
     handlers_[ids::kHelp] = [this] { OnHelp(); };
-    handlers_[ids::kHomepage] = [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomepageUrl))); };
-    handlers_[ids::kContactUs] = [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kContactUrl))); };
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    handlers_[ids::kHomepage] = [this] { OpenLink(kHomepageUrl, "No web browser could be started to open\n"); };
+    handlers_[ids::kContactUs] = [this] { OpenLink(kContactUrl, "No e-mail program could be started to open\n"); };
     handlers_[ids::kAppAbout] = [this] { OnAbout(); };
     for (const WindowCommand& c : kWindowCommands) {
         handlers_[c.id] = [this, kind = c.kind] { OpenChildWindow(kind); };
@@ -366,6 +393,9 @@ void CMainFrame::SecondTick() {
 
 void CMainFrame::UpdateStatusTexts() {
     const GpsState& s = station_.Receiver().state;
+    // A command's tip stays only while the pointer is on the command; after
+    // that the tick's texts are shown again.
+    if (!status_->currentMessage().isEmpty() && !PointerOnCommand()) status_->clearMessage();
     status_->SetPaneText(CStationStatusBar::kVersion, FromCp1252(VersionPaneText()));
     status_->SetPaneText(CStationStatusBar::kUtc, FromCp1252(UtcPaneText(s)));
     status_->SetPaneText(CStationStatusBar::kFix, FromCp1252(FixPaneText(s.fixType)));
@@ -395,11 +425,46 @@ const char* CMainFrame::SettingsSection(ViewKind kind) {
     }
 }
 
+bool CMainFrame::PointerOnCommand() const {
+    if (QApplication::activePopupWidget() != nullptr) return true;  // a menu is open
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    return under != nullptr && qobject_cast<const QToolButton*>(under) != nullptr && toolBar_ != nullptr &&
+           toolBar_->isAncestorOf(under);
+}
+
+void CMainFrame::ActivateChild(QMdiSubWindow* frame) {
+    // A minimised window asked for comes back at its normal size.
+    if (frame->isMinimized()) frame->showNormal();
+    mdi_->setActiveSubWindow(frame);
+    frame->raise();
+}
+
+void CMainFrame::ListChildWindows(QMenu& menu) {
+    for (QAction* a : menu.actions()) {
+        if (a->property("childWindow").toBool()) delete a;
+    }
+    int n = 0;
+    for (QMdiSubWindow* frame : mdi_->subWindowList()) {
+        ++n;
+        QAction* a = menu.addAction(QStringLiteral("&%1 %2").arg(n).arg(frame->windowTitle()));
+        a->setProperty("childWindow", true);
+        a->setCheckable(true);
+        a->setChecked(frame == mdi_->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, frame = QPointer<QMdiSubWindow>(frame)] {
+            if (frame != nullptr) ActivateChild(frame);
+        });
+    }
+}
+
+void CMainFrame::OpenLink(const char* url, const char* failure) {
+    if (openUrl(QUrl(QString::fromLatin1(url)))) return;
+    messages_.Show(std::string(failure) + url, "GPSTarnwell", MsgIcon::Warning, MsgButtons::Ok);
+}
+
 QMdiSubWindow* CMainFrame::OpenChildWindow(ViewKind kind) {
     const auto k = static_cast<size_t>(kind);
     if (frames_[k] != nullptr) {
-        mdi_->setActiveSubWindow(frames_[k]);
-        frames_[k]->raise();
+        ActivateChild(frames_[k]);
         return frames_[k];
     }
     if (!factories_[k]) return nullptr;
@@ -517,7 +582,7 @@ void CMainFrame::OnTtffWindow() {
 
 void CMainFrame::OnHelp() {
     if (helpWindow_ == nullptr) {
-        auto* browser = new QTextBrowser(this);
+        auto* browser = new CHelpBrowser(this);
         browser->setWindowFlag(Qt::Window);
         browser->setAttribute(Qt::WA_DeleteOnClose);
         browser->setWindowTitle(QStringLiteral("GPS Tarnwell Help"));

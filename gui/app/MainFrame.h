@@ -20,6 +20,7 @@ class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
+class QUrl;
 
 namespace tarnwell::gui {
 
@@ -88,6 +89,8 @@ public:
 
     // Dialogs run through here; tests replace it to fill in and answer them.
     std::function<int(QDialog&)> runDialog;
+    // Hands a web or mail link to the desktop; false when nothing could be started.
+    std::function<bool(const QUrl&)> openUrl;
     // How long the connection dialog waits before reconnecting.
     int reconnectPauseMs = 3000;
     bool ReconnectPending() const { return reconnectPending_; }
@@ -118,6 +121,10 @@ private:
     const std::function<void()>* Handler(int id) const;
     void RunHandler(int id);
     void OnChildDestroyed(ViewKind kind);
+    void ActivateChild(QMdiSubWindow* frame);
+    void ListChildWindows(QMenu& menu);
+    bool PointerOnCommand() const;
+    void OpenLink(const char* url, const char* failure);
     static const char* SettingsSection(ViewKind kind);
     FramePlacement CurrentPlacement(const QWidget* window) const;
 

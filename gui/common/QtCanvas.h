@@ -39,6 +39,7 @@ public:
     void Ellipse(const draw::Rect& box) override;
     void Rectangle(const draw::Rect& r) override;
     void SetPixel(draw::Point p, draw::Rgb colour) override;
+    void SetPixels(std::span<const draw::Point> points, draw::Rgb colour) override;
     void SunkenEdge(const draw::Rect& r) override;
     void Text(draw::Point at, std::string_view text) override;
     draw::Size TextExtent(std::string_view text) override;
@@ -48,6 +49,7 @@ private:
     QPainter painter_;
     draw::Pen pen_{};
     draw::Font font_{};
+    bool fontSet_ = false;
     draw::Rgb textColour_{};
 };
 

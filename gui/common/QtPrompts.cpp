@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 #include <QThread>
@@ -53,24 +54,56 @@ MsgAnswer CQtMessageBox::ShowHere(const std::string& text, const std::string& ca
 }
 
 QString CQtFileChooser::QtFilter(const std::string& filter) {
-    const QStringList parts = QString::fromStdString(filter).split('|', Qt::SkipEmptyParts);
     QStringList names;
-    for (qsizetype i = 0; i < parts.size(); i += 2) names << parts[i];
+    for (const FileFilterEntry& entry : ParseFileFilter(filter)) {
+        QString name = FromCp1252(entry.description);
+        // The dialog lists what the parentheses name; a description without them gets the patterns.
+        if (!name.endsWith(QLatin1Char(')'))) {
+            QStringList patterns;
+            for (const std::string& p : entry.patterns) patterns << QString::fromStdString(p);
+            name += QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        }
+        names << name.replace(QLatin1Char(';'), QLatin1Char(' '));
+    }
     return names.join(QStringLiteral(";;"));
 }
 
-std::optional<std::string> CQtFileChooser::SaveFileName(const std::string& filter, const std::string&) {
-    // The caller asks about overwriting itself, with its own words.
-    const QString path = QFileDialog::getSaveFileName(parent_.data(), QString(), QString(), QtFilter(filter), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+std::optional<std::string> CQtFileChooser::Ask(QFileDialog& dialog, const std::string& filter,
+                                               const std::string& defaultExtension, bool save) {
+    if (!lastDirectory_.isEmpty()) dialog.setDirectory(lastDirectory_);
+    const int result = runDialog ? runDialog(dialog) : dialog.exec();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    std::string path = dialog.selectedFiles().constFirst().toStdString();
+    if (path.empty()) return std::nullopt;
+    if (save) {
+        const std::vector<FileFilterEntry> entries = ParseFileFilter(filter);
+        const qsizetype chosen = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+        const FileFilterEntry entry =
+            chosen >= 0 && chosen < static_cast<qsizetype>(entries.size()) ? entries[static_cast<size_t>(chosen)]
+                                                                           : FileFilterEntry{};
+        path = WithDefaultExtension(path, FilterExtension(entry, defaultExtension));
+    }
+    lastDirectory_ = QFileInfo(QString::fromStdString(path)).absolutePath();
+    return path;
 }
 
-std::optional<std::string> CQtFileChooser::OpenFileName(const std::string& filter, const std::string&) {
-    const QString path = QFileDialog::getOpenFileName(parent_.data(), QString(), QString(), QtFilter(filter));
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+std::optional<std::string> CQtFileChooser::SaveFileName(const std::string& filter,
+                                                        const std::string& defaultExtension) {
+    QFileDialog dialog(parent_.data(), QString(), QString(), QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The caller asks about overwriting itself, with its own words, once the
+    // extension is on the name.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return Ask(dialog, filter, defaultExtension, true);
+}
+
+std::optional<std::string> CQtFileChooser::OpenFileName(const std::string& filter,
+                                                        const std::string& defaultExtension) {
+    QFileDialog dialog(parent_.data(), QString(), QString(), QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return Ask(dialog, filter, defaultExtension, false);
 }
 
 }  // namespace tarnwell::gui

@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+class QFileDialog;
+
 #include "common/FileChooser.h"
 #include "common/MessageBox.h"
 
@@ -27,11 +31,19 @@ public:
     std::optional<std::string> SaveFileName(const std::string& filter, const std::string& defaultExtension) override;
     std::optional<std::string> OpenFileName(const std::string& filter, const std::string& defaultExtension) override;
 
-    // "NMEA Files (*.txt)|*.txt||" -> "NMEA Files (*.txt)"
+    // "NMEA Files (*.txt)|*.txt||" -> "NMEA Files (*.txt)"; "*.*" lists every file.
     static QString QtFilter(const std::string& filter);
 
+    // Runs each file dialog; tests replace it to look at the dialog and answer it.
+    std::function<int(QFileDialog&)> runDialog;
+
 private:
+    std::optional<std::string> Ask(QFileDialog& dialog, const std::string& filter, const std::string& defaultExtension,
+                                   bool save);
     QPointer<QWidget> parent_;
+    // Where the last file was chosen: the next dialog starts there, so a
+    // recording just made is at hand when it is to be played.
+    QString lastDirectory_;
 };
 
 }  // namespace tarnwell::gui

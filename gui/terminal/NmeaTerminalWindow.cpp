@@ -11,11 +11,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 #include "app/MainFrame.h"
 #include "terminal/TerminalIds.h"
 #include "terminal/TerminalSuite.h"
+#include "common/StatusPane.h"
 #include "common/Text.h"
 #include "terminal/TerminalLayout.h"
 
@@ -69,7 +69,11 @@ CNmea::CNmea(CTerminalSuite& suite, QWidget* parent)
     connect(commandBox_, &QComboBox::currentIndexChanged, this, &CNmea::UpdateChecksum);
     connect(commandBox_, &QComboBox::activated, this, &CNmea::UpdateChecksum);
     commandBox_->installEventFilter(this);
-    if (commandBox_->lineEdit() != nullptr) commandBox_->lineEdit()->installEventFilter(this);
+    if (commandBox_->lineEdit() != nullptr) {
+        commandBox_->lineEdit()->installEventFilter(this);
+        // Enter in the command box does what "Send" does.
+        connect(commandBox_->lineEdit(), &QLineEdit::returnPressed, this, &CNmea::SendCommandBox);
+    }
 
     suite_.Station().Views().Set(ViewKind::NmeaTerminal, this);
     Layout();
@@ -175,15 +179,8 @@ void CNmea::ShowContextMenu(const QPoint& at) {
 CNmeaFrm::CNmeaFrm(CTerminalSuite& suite, QWidget* parent)
     : QWidget(parent), suite_(suite), view_(new CNmea(suite, this)), statusBar_(new QStatusBar(this)) {
     setWindowTitle(QStringLiteral("NMEA Terminal"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(view_, 1);
-    // One stretching pane without border that shows nothing.
-    statusBar_->setSizeGripEnabled(false);
-    statusBar_->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
-    statusBar_->addWidget(new QLabel(statusBar_), 1);
-    layout->addWidget(statusBar_);
+    // The pane shows nothing.
+    LayOutWithStatusPane(this, view_, statusBar_, new QLabel(statusBar_));
 }
 
 bool CNmeaFrm::event(QEvent* event) {

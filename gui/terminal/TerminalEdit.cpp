@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextBlock>
+
+#include <algorithm>
 
 #include "common/Text.h"
 #include "terminal/TerminalIds.h"
@@ -65,26 +68,78 @@ void CTerminalEdit::Flush() {
     if (pending_.empty()) return;
     // Each piece is taken by the rules as if it had come alone; the widget
     // then gets one edit for the lot.
+    const std::string before = shown_;
+    size_t dropped = 0;
     bool rewrite = false;
     std::string added;
     for (const Piece& piece : pending_) {
         const TerminalEdit edit = PlanTerminalAppend(shown_.size(), piece.text, piece.interpretBackspaces);
         if (edit.dropFront != 0 || edit.replaceTail != 0) rewrite = true;
+        dropped += edit.dropFront;
         ApplyTerminalEdit(shown_, edit);
         if (!rewrite) added += edit.insert;
     }
     pending_.clear();
     pendingBytes_ = 0;
 
-    if (rewrite) {
-        setPlainText(DisplayText(shown_));
-    } else if (!added.empty()) {
+    // The user reading back or holding a selection keeps both; the view
+    // follows the end only while it was at the end with nothing selected.
+    QScrollBar* bar = verticalScrollBar();
+    // Positions as numbers: a cursor object would move with the edits below.
+    const int anchor = textCursor().anchor();
+    const int position = textCursor().position();
+    const bool follow = anchor == position && !selecting_ && bar->value() >= bar->maximum();
+    const int firstLine = bar->value();
+    const int horizontal = horizontalScrollBar()->value();
+    // What the widget keeps of its text: it loses `removed` characters (and
+    // `removedLines` lines) at the head and everything after `kept` at the end.
+    int removed = 0;
+    int removedLines = 0;
+    int kept = document()->characterCount() - 1;
+
+    const QString rest = rewrite && dropped < before.size() ? DisplayText(std::string_view(before).substr(dropped))
+                                                             : QString();
+    if (!rewrite) {
         QTextCursor end(document());
         end.movePosition(QTextCursor::End);
         end.insertText(DisplayText(added));
+    } else if (dropped >= before.size() || rest.size() > kept) {
+        removed = kept;
+        removedLines = document()->blockCount();
+        kept = 0;
+        setPlainText(DisplayText(shown_));
+    } else {
+        // Edited in place rather than replaced, so the lines the user reads
+        // stay where they are in the document.
+        removed = kept - static_cast<int>(rest.size());
+        removedLines = document()->findBlock(removed).blockNumber();
+        QTextCursor head(document());
+        head.setPosition(removed, QTextCursor::KeepAnchor);
+        head.removeSelectedText();
+        const QString now = DisplayText(shown_);
+        qsizetype same = 0;
+        while (same < rest.size() && same < now.size() && rest[same] == now[same]) ++same;
+        kept = static_cast<int>(same);
+        if (same < rest.size() || same < now.size()) {
+            QTextCursor tail(document());
+            tail.setPosition(kept);
+            tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            tail.insertText(now.mid(same));
+        }
     }
-    moveCursor(QTextCursor::End);
-    ensureCursorVisible();
+    if (follow) {
+        moveCursor(QTextCursor::End);
+        bar->setValue(bar->maximum());
+        return;
+    }
+    // A selection in the trimmed head is gone; one reaching into it keeps its rest.
+    auto place = [&](int at) { return std::clamp(at - removed, 0, kept); };
+    QTextCursor again(document());
+    again.setPosition(place(anchor));
+    again.setPosition(place(position), QTextCursor::KeepAnchor);
+    setTextCursor(again);
+    bar->setValue(std::max(0, firstLine - removedLines));
+    horizontalScrollBar()->setValue(horizontal);
 }
 
 void CTerminalEdit::ClearBuffer() {
@@ -120,7 +175,13 @@ void CTerminalEdit::mousePressEvent(QMouseEvent* event) {
         if (onContextMenu) onContextMenu(event->globalPosition().toPoint());
         return;
     }
+    if (event->button() == Qt::LeftButton) selecting_ = true;
     QPlainTextEdit::mousePressEvent(event);
+}
+
+void CTerminalEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) selecting_ = false;
+    QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 QSize ChildFrameContentHint(const QWidget* content, QSize whole) {

@@ -43,6 +43,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::string shown_;
@@ -54,6 +55,8 @@ private:
     size_t pendingBytes_ = 0;
     QTimer flushTimer_;
     int points_ = 0;
+    // The left button is down in the pane: a selection is being made, so the view holds still.
+    bool selecting_ = false;
 };
 
 // What a terminal's context menu items do; an empty function leaves the item out.

@@ -88,6 +88,38 @@ TEST_F(StationTest, CrLfLineIsParsedShownAndLoggedOnceAtItsLf) {
     EXPECT_EQ(ReadFile(dir / "log.txt"), line + binary);
 }
 
+TEST_F(StationTest, LogFileGrowsByWholeLinesAndTheTickWritesThemOut) {
+    files.answers.push_back((dir / "rec.txt").string());
+    files.answers.push_back((dir / "out.txt").string());
+    ASSERT_EQ(station.OpenNmeaLog(), kLogNew);
+    ASSERT_EQ(station.OpenOutputLog(), kLogNew);
+    station.nmeaLogging = station.outputLogging = true;
+
+    // Lines of uneven length, so no block size happens to end on a line.
+    std::string fed;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string line = "$GPTXT," + std::string(static_cast<size_t>(i % 61), 'x') + "\r\n";
+        Feed(5, line);
+        fed += line;
+        if (i % 500 == 499) {
+            // Whatever a reader sees of the file now ends with a complete line.
+            const std::string seen = ReadFile(dir / "rec.txt");
+            EXPECT_EQ(fed.compare(0, seen.size(), seen), 0);
+            if (!seen.empty()) {
+                EXPECT_EQ(seen.substr(seen.size() - 2), "\r\n") << "after line " << i;
+            }
+        }
+    }
+    Feed(5, "$GPTXT,not yet ended");
+    Feed(6, "diag\r\n");
+    ASSERT_TRUE(station.SecondTick());
+    EXPECT_EQ(ReadFile(dir / "rec.txt"), fed);
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "diag\r\n");
+    EXPECT_TRUE(messages.shown.empty());
+    station.CloseNmeaLog();
+    station.CloseOutputLog();
+}
+
 TEST_F(StationTest, LfOnlyLineCompletesTogetherWithTheNextAtItsCr) {
     RecordingView terminal;
     station.Views().Set(ViewKind::NmeaTerminal, &terminal);

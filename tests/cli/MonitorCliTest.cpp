@@ -106,7 +106,8 @@ TEST(MonitorCli, DecodesLiveDataAndSendsEachCommandOnce) {
 TEST(MonitorCli, PortErrorsEndTheRunWithCode2) {
     const CliResult missing = RunMonitor("/dev/tarnwell-no-such-device", "--seconds 5", "missing");
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err, "tarnwell-cli monitor: Application Error: Invalid port number\n");
+    EXPECT_EQ(missing.err, "tarnwell-cli monitor: Application Error: Invalid port number\n"
+                           "COM7: /dev/tarnwell-no-such-device: No such file or directory\n");
     EXPECT_EQ(missing.out, "");
 
     FakeReceiver receiver(true);
@@ -114,7 +115,8 @@ TEST(MonitorCli, PortErrorsEndTheRunWithCode2) {
     EXPECT_EQ(hungUp.exitCode, 2);
     EXPECT_EQ(hungUp.err,
               "tarnwell-cli monitor: Application Error: Severe Error: ReadFile() Failed on Port: 7\n"
-              "Application will be closed\n");
+              "Application will be closed\nCOM7: " +
+                  receiver.path + ": the device hung up\n");
 
     const CliResult usage = RunCli("monitor --seconds 1", "usage");
     EXPECT_EQ(usage.exitCode, 2);

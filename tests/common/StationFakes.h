@@ -12,6 +12,7 @@
 #include "app/Station.h"
 #include "common/FileChooser.h"
 #include "common/MessageBox.h"
+#include "common/SystemTime.h"
 
 namespace tarnwell::test {
 
@@ -60,6 +61,24 @@ struct ScriptedFiles : IFileChooser {
     }
     std::optional<std::string> OpenFileName(const std::string& f, const std::string& e) override {
         return SaveFileName(f, e);
+    }
+};
+
+// The machine's clock as a test sees it: it reads `now` and keeps what it is
+// set to, or refuses as an unprivileged user's would.
+struct FakeSystemTime : ISystemTime {
+    CivilTime now;
+    bool refuse = false;
+    std::vector<CivilTime> set;
+    explicit FakeSystemTime(const CivilTime& at) : now(at) {}
+    CivilTime UtcNow() const override { return now; }
+    bool SetUtc(const CivilTime& utc, std::string& error) override {
+        if (refuse) {
+            error = "Operation not permitted";
+            return false;
+        }
+        set.push_back(utc);
+        return true;
     }
 };
 

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "GuiFixtures.h"
+#include "StationRig.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/StatusBar.h"
@@ -48,55 +49,16 @@ struct RecordingViewer : IKmlViewer {
     void Open(const std::string& path) override { opened.push_back(path); }
 };
 
-struct NoSender : ISender {
-    bool IsOpen() const override { return false; }
-    void SendText(std::string_view) override {}
-};
-
-struct StillClock : IClock {
-    int64_t Now() const override { return 1'781'000'000; }
-    CivilTime LocalTime() const override { return {2026, 12, 12, 13, 45, 7, 0, 6}; }
-    CivilTime UtcTime() const override { return LocalTime(); }
-};
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void WriteWhole(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (const char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 // The station with the terminals (for playback) and the KML export plugged in.
-struct Rig {
-    FakePorts ports;
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
-    AppSettings app;
-    NoSender sender;
-    StillClock clock;
+struct Rig : TerminalRig {
     RecordingViewer viewer;
-    CReceiver receiver;
-    CStation station{receiver, ports, messages, files};
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<CTerminalSuite> terminals;
     std::unique_ptr<CKmlSuite> kml;
     // What the dialog is to look like when the command opens it; then OK.
     std::function<void(CKmlSettingsDialog&)> fill;
 
-    Rig() {
-        settings.ports = {false, 5, 4800, false, 6, 38400};
-        frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
+    Rig() : TerminalRig({false, 5, 4800, false, 6, 38400}, {}, false) {
         frame->runDialog = [this](QDialog& d) {
             auto* dialog = dynamic_cast<CKmlSettingsDialog*>(&d);
             if (dialog == nullptr) return int(QDialog::Accepted);
@@ -104,7 +66,6 @@ struct Rig {
             dialog->accept();
             return dialog->result();
         };
-        terminals = std::make_unique<CTerminalSuite>(*frame, app, ports, sender, files, messages, clock);
         kml = std::make_unique<CKmlSuite>(*frame, files, messages, viewer);
     }
     ~Rig() {
@@ -524,7 +485,7 @@ void KmlTest::failuresStartNoViewer() {
 
     // Nothing decoded.
     const std::string rmcOnly = dir.filePath(QStringLiteral("rmc.nmea")).toStdString();
-    WriteWhole(rmcOnly, Sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"));
+    WriteWhole(rmcOnly, WithChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"));
     rig.messages.shown.clear();
     rig.messages.answers = {MsgAnswer::Yes};
     rig.Convert(rmcOnly, out, true);
@@ -547,7 +508,7 @@ void KmlTest::largeFileConvertsOffTheUiThreadAndCancels() {
             char body[120];
             std::snprintf(body, sizeof body, "GPGGA,%02d%02d%02d.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
                           second / 3600 % 24, second / 60 % 60, second % 60);
-            block += Sentence(body) + Sentence("GPGSA,A,3,04,05,09,12,,,,,,,,,1.8,0.9,1.5");
+            block += WithChecksum(body) + WithChecksum("GPGSA,A,3,04,05,09,12,,,,,,,,,1.8,0.9,1.5");
             ++second;
         }
         std::ofstream file(big, std::ios::binary);
@@ -660,7 +621,7 @@ void KmlTest::screenshots() {
         char body[120];
         std::snprintf(body, sizeof body, "GPGGA,%02d%02d%02d.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
                       s / 3600 % 24, s / 60 % 60, s % 60);
-        block += Sentence(body);
+        block += WithChecksum(body);
     }
     {
         std::ofstream file(big, std::ios::binary);

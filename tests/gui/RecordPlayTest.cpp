@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "GuiFixtures.h"
+#include "StationRig.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "link/LinkPorts.h"
@@ -25,23 +26,6 @@ using namespace tarnwell;
 using namespace tarnwell::gui;
 using namespace tarnwell::test;
 
-namespace {
-
-struct SteadyClock : IClock {
-    int64_t Now() const override { return 1'781'000'000; }
-    CivilTime LocalTime() const override { return {2026, 12, 12, 14, 0, 0, 0, 6}; }
-    CivilTime UtcTime() const override { return LocalTime(); }
-};
-
-std::string ReadWhole(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
-
 class RecordPlayTest : public QObject {
     Q_OBJECT
 private slots:
@@ -52,40 +36,27 @@ void RecordPlayTest::recordLiveDataThenPlayItBack() {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("receiver"));
     QProcess sim;
-    sim.start(QStringLiteral(TARNWELL_CLI), {QStringLiteral("sim"), QStringLiteral("--link"), link,
-                                              QStringLiteral("--baud"), QStringLiteral("115200"),
-                                              QStringLiteral("--rate"), QStringLiteral("10"),
-                                              QStringLiteral("--seed"), QStringLiteral("4")});
-    QVERIFY(sim.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(link), 20000);
+    QVERIFY(StartSimulator(sim, link, {QStringLiteral("--baud"), QStringLiteral("115200"), QStringLiteral("--rate"),
+                                       QStringLiteral("10"), QStringLiteral("--seed"), QStringLiteral("4")}));
 
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
-    settings.ports = {true, 1, 115200, false, 2, 38400};
-    AppSettings app;
-    SteadyClock clock;
-    CQtHandOver handOver;
-    CLinkPorts ports(handOver, messages, CDeviceMap({{1, link.toStdString()}}));
-    CReceiver receiver;
-    CStation station(receiver, ports, messages, files);
-    auto frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
+    StillClock clock{CivilTime{2026, 12, 12, 14, 0, 0, 0, 6}};
     std::string received;
-    ports.SetByteSink([&](int32_t port, const uint8_t* bytes, size_t count) {
+    LiveStation live(link, 115200);
+    live.tap = [&received](int32_t, const uint8_t* bytes, size_t count) {
         received.append(reinterpret_cast<const char*>(bytes), count);
-        frame->OnPortBytes(port, bytes, count);
-    });
-    CComPortSender sender(ports.Port(PortRole::Nmea));
-    auto suite = std::make_unique<CTerminalSuite>(*frame, app, ports, sender, files, messages, clock);
-    QVERIFY(station.nmeaOpen);
+    };
+    CComPortSender sender(live.ports.Port(PortRole::Nmea));
+    auto suite =
+        std::make_unique<CTerminalSuite>(*live.frame, live.app, live.ports, sender, live.files, live.messages, clock);
+    QVERIFY(live.station.nmeaOpen);
     QTRY_VERIFY_WITH_TIMEOUT(received.find("$GPRMC") != std::string::npos, 20000);
 
     const QString recording = dir.filePath(QStringLiteral("live.nmea"));
-    files.answers = {recording.toStdString()};
-    frame->Action(ids::kRecordNmea)->trigger();
+    live.files.answers = {recording.toStdString()};
+    live.frame->Action(ids::kRecordNmea)->trigger();
     const size_t startedAt = received.size();
     QTRY_VERIFY_WITH_TIMEOUT(received.size() > startedAt + 20000, 30000);
-    frame->Action(ids::kStopRecordPlayer)->trigger();
+    live.frame->Action(ids::kStopRecordPlayer)->trigger();
     const std::string tail = received.substr(startedAt > 4096 ? startedAt - 4096 : 0);
 
     // Complete lines only, CR LF included, exactly as they came off the line.
@@ -103,18 +74,17 @@ void RecordPlayTest::recordLiveDataThenPlayItBack() {
     QVERIFY(!expected.isEmpty());
 
     QSignalSpy ended(&suite->Playback(), &CPlaybackController::playbackEnded);
-    frame->Action(ids::kSpeedFast)->trigger();
-    files.answers = {recording.toStdString()};
-    frame->Action(ids::kPlayNmea)->trigger();
-    QVERIFY(!station.nmeaOpen);  // closed before playing, and left off
+    live.frame->Action(ids::kSpeedFast)->trigger();
+    live.files.answers = {recording.toStdString()};
+    live.frame->Action(ids::kPlayNmea)->trigger();
+    QVERIFY(!live.station.nmeaOpen);  // closed before playing, and left off
     QVERIFY(ended.wait(60000));
-    QCOMPARE(QByteArray::fromStdString(GpsStateToJson(station.Receiver().state)), expected);
-    QVERIFY(!station.nmeaOpen && !station.live.nmeaConnect);
-    QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
+    QCOMPARE(QByteArray::fromStdString(GpsStateToJson(live.station.Receiver().state)), expected);
+    QVERIFY(!live.station.nmeaOpen && !live.station.live.nmeaConnect);
+    QVERIFY2(live.messages.shown.empty(), live.messages.shown.empty() ? "" : live.messages.shown[0].c_str());
 
     suite.reset();
-    ports.SetByteSink({});
-    frame.reset();
+    live.Close(false);
     sim.terminate();
     QVERIFY(sim.waitForFinished(20000));
 }

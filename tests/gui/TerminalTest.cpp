@@ -23,6 +23,7 @@
 
 #include "app/CommandIds.h"
 #include "GuiFixtures.h"
+#include "StationRig.h"
 #include "link/LinkPorts.h"
 #include "terminal/KeypadDialog.h"
 #include "app/MainFrame.h"
@@ -41,63 +42,16 @@ using namespace tarnwell::test;
 
 namespace {
 
-struct FakeSender : ISender {
-    bool open = true;
-    std::vector<std::string> sent;
-    bool IsOpen() const override { return open; }
-    void SendText(std::string_view bytes) override { sent.emplace_back(bytes); }
-};
-
-struct FixedClock : IClock {
-    int64_t Now() const override { return 1'781'000'000; }
-    CivilTime LocalTime() const override { return {2026, 12, 12, 13, 45, 7, 0, 6}; }
-    CivilTime UtcTime() const override { return LocalTime(); }
-};
-
-struct Rig {
-    FakePorts ports;
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
-    AppSettings app;
-    FakeSender sender;
-    FixedClock clock;
-    CReceiver receiver;
-    CStation station{receiver, ports, messages, files};
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<CTerminalSuite> suite;
-
-    Rig() {
-        settings.ports = {true, 5, 4800, true, 6, 38400};
-        ports.existing = {5, 6};
-        frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
+struct Rig : TerminalRig {
+    Rig() : TerminalRig({true, 5, 4800, true, 6, 38400}, {5, 6}) {
         frame->runDialog = [](QDialog&) { return int(QDialog::Accepted); };
-        suite = std::make_unique<CTerminalSuite>(*frame, app, ports, sender, files, messages, clock);
-    }
-    ~Rig() {
-        suite.reset();
-        frame.reset();
-    }
-    CNmea* OpenNmea() {
-        QMdiSubWindow* sub = frame->OpenChildWindow(ViewKind::NmeaTerminal);
-        return sub != nullptr ? qobject_cast<CNmeaFrm*>(sub->widget())->View() : nullptr;
     }
     CDebug* OpenOutput() {
         QMdiSubWindow* sub = frame->OpenChildWindow(ViewKind::OutputTerminal);
         return sub != nullptr ? qobject_cast<CDebugFrm*>(sub->widget())->View() : nullptr;
     }
-    void Feed(int32_t port, std::string_view text) {
-        station.OnPortBytes(port, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    }
     bool Enabled(int id) const { return frame->Action(id)->isEnabled(); }
 };
-
-std::string ReadFile(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 QStringList ItemTexts(QMenu& menu) {
     QStringList texts;
@@ -173,7 +127,7 @@ void TerminalTest::appendsAreBatchedAndFollowTheRules() {
     rig.Feed(6, "diag 1\r\n");
     output->Pane()->Flush();
     QCOMPARE(output->Pane()->Shown(), std::string("diag 1\r\n"));
-    rig.suite->DisconnectOutput();
+    rig.terminals->DisconnectOutput();
     rig.Feed(6, "diag 2\r\n");
     output->Pane()->Flush();
     QCOMPARE(output->Pane()->Shown(), std::string("diag 1\r\n"));
@@ -214,7 +168,7 @@ void TerminalTest::nmeaWindowLayoutAndCaption() {
     QCOMPARE(view->Key(7)->text(), QStringLiteral("7"));
     {
         // The layout in pixels, on a view of its own size.
-        CNmea alone(*rig.suite, nullptr);
+        CNmea alone(*rig.terminals, nullptr);
         alone.show();
         for (auto [width, points] : {std::pair{499, 8}, std::pair{500, 9}, std::pair{649, 9}, std::pair{650, 10}}) {
             alone.resize(width, 400);
@@ -231,7 +185,7 @@ void TerminalTest::nmeaWindowLayoutAndCaption() {
     QCOMPARE(rig.frame->ChildFrame(ViewKind::OutputTerminal)->windowTitle(), QStringLiteral("Output Terminal - COM6"));
     QCOMPARE(rig.frame->ChildFrame(ViewKind::OutputTerminal)->size(), QSize(550, 300));
     {
-        CDebug alone(*rig.suite, nullptr);
+        CDebug alone(*rig.terminals, nullptr);
         alone.show();
         for (auto [width, points] : {std::pair{400, 5}, std::pair{401, 7}, std::pair{601, 10}}) {
             alone.resize(width, 300);
@@ -240,13 +194,13 @@ void TerminalTest::nmeaWindowLayoutAndCaption() {
         }
     }
     rig.frame->ChildFrame(ViewKind::OutputTerminal)->close();
-    rig.suite->StartOutputLog();  // cancelled: no file chosen
+    rig.terminals->StartOutputLog();  // cancelled: no file chosen
     QVERIFY(!rig.station.outputLogging);
 
     // Closing by hand keeps the placement; logging goes on without the window.
     QTemporaryDir dir;
     rig.files.answers = {dir.filePath("rec.txt").toStdString()};
-    rig.suite->StartNmeaLog();
+    rig.terminals->StartNmeaLog();
     QVERIFY(rig.station.nmeaLogging);
     sub->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -255,7 +209,7 @@ void TerminalTest::nmeaWindowLayoutAndCaption() {
     QVERIFY(rig.station.Views().Get(ViewKind::NmeaTerminal) == nullptr);
     rig.Feed(5, "$GPGSA,A,1*00\r\n");
     rig.station.FlushLogs();
-    QCOMPARE(ReadFile(dir.filePath("rec.txt")), std::string("$GPGSA,A,1*00\r\n"));
+    QCOMPARE(ReadWhole(dir.filePath("rec.txt")), std::string("$GPGSA,A,1*00\r\n"));
 }
 
 void TerminalTest::contextMenuStates() {
@@ -274,7 +228,7 @@ void TerminalTest::contextMenuStates() {
     QVERIFY(view->Pane()->toPlainText().isEmpty() && view->Pane()->Shown().empty());
 
     rig.station.playbackRunning = true;
-    rig.suite->DisconnectNmea();
+    rig.terminals->DisconnectNmea();
     menu.reset(view->BuildContextMenu(nullptr));
     QCOMPARE(ItemTexts(*menu), (QStringList{"Pause", "Connect~", "Disconnect~", "Start Log", "Stop Log~",
                                             "Clear buffer", "Select all", "Copy~"}));
@@ -310,13 +264,13 @@ void TerminalTest::startLogAsksBeforeOverwriting() {
     Item(*menu, ids::kMenuStopLog)->trigger();
     QVERIFY(!rig.station.nmeaLogging);
     QVERIFY(rig.Enabled(ids::kRecordNmea));
-    QCOMPARE(ReadFile(old), std::string("keep"));
-    QCOMPARE(ReadFile(fresh), std::string("$GPGGA,1\r\n"));
+    QCOMPARE(ReadWhole(old), std::string("keep"));
+    QCOMPARE(ReadWhole(fresh), std::string("$GPGGA,1\r\n"));
 
     // A file that cannot be created is named in a message and logging stays off.
     rig.messages.shown.clear();
     rig.files.answers = {dir.filePath("no/such/dir/x.txt").toStdString()};
-    rig.suite->StartNmeaLog();
+    rig.terminals->StartNmeaLog();
     QVERIFY(!rig.station.nmeaLogging);
     QCOMPARE(rig.messages.shown.size(), size_t{1});
     QVERIFY(rig.messages.shown[0].find("x.txt") != std::string::npos);
@@ -325,8 +279,8 @@ void TerminalTest::startLogAsksBeforeOverwriting() {
 void TerminalTest::commandBoxAndKeysSendTheRightBytes() {
     Rig rig;
     CNmea* view = rig.OpenNmea();
-    rig.suite->Keys().Set(1, {"Hot", "$PX\\nrest"});
-    rig.suite->Keys().Set(2, {"Plain", "$PSRF101"});
+    rig.terminals->Keys().Set(1, {"Hot", "$PX\\nrest"});
+    rig.terminals->Keys().Set(2, {"Plain", "$PSRF101"});
     struct Case {
         bool crLf, checksum;
         const char* box;
@@ -360,7 +314,7 @@ void TerminalTest::commandBoxAndKeysSendTheRightBytes() {
 
     // Nothing goes out while the station has the port closed, whatever the device says.
     rig.sender.sent.clear();
-    rig.suite->DisconnectNmea();
+    rig.terminals->DisconnectNmea();
     view->CommandBox()->setEditText(QStringLiteral("$PSRF100"));
     view->SendCommandBox();
     view->SendKey(2);
@@ -379,7 +333,7 @@ void TerminalTest::sendOptionsOutliveTheWindow() {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view = rig.OpenNmea();
     QVERIFY(!view->findChild<QCheckBox*>(QString::number(ids::kCrLfBox))->isChecked());
-    QVERIFY(!rig.suite->Options().sendCrLf);
+    QVERIFY(!rig.terminals->Options().sendCrLf);
 }
 
 void TerminalTest::keypadDialogAppliesAndRelabels() {
@@ -405,8 +359,8 @@ void TerminalTest::keypadDialogAppliesAndRelabels() {
     };
     rig.frame->Action(ids::kKeyPad)->trigger();
     QCOMPARE(labels, (std::vector<QString>{QStringLiteral("Four")}));
-    QCOMPARE(rig.suite->Keys().Get(3).caption, std::string("3"));
-    QCOMPARE(rig.suite->Keys().Get(6).caption, std::string("Six"));
+    QCOMPARE(rig.terminals->Keys().Get(3).caption, std::string("3"));
+    QCOMPARE(rig.terminals->Keys().Get(6).caption, std::string("Six"));
     QCOMPARE(view->Key(6)->text(), QStringLiteral("Six"));
     QCOMPARE(rig.app.keyPad[3], (KeyPadKey{"Four", "$P4"}));
     QCOMPARE(rig.app.keyPad[5].caption, std::string("Six"));
@@ -434,7 +388,7 @@ void TerminalTest::macroFileGoesOutInPieces() {
     // A closed port asks for no file at all.
     rig.sender.sent.clear();
     rig.files.answers = {path.toStdString()};
-    rig.suite->DisconnectNmea();
+    rig.terminals->DisconnectNmea();
     rig.frame->Action(ids::kSendFile)->trigger();
     QVERIFY(rig.sender.sent.empty());
     QCOMPARE(rig.files.answers.size(), size_t{1});
@@ -444,31 +398,17 @@ void TerminalTest::commandsReachTheSimulator() {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("receiver"));
     QProcess sim;
-    sim.start(QStringLiteral(TARNWELL_CLI), {QStringLiteral("sim"), QStringLiteral("--link"), link,
-                                              QStringLiteral("--verbose")});
-    QVERIFY(sim.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(link), 20000);
+    QVERIFY(StartSimulator(sim, link, {QStringLiteral("--verbose")}));
 
-    ScriptedMessages messages;
-    ScriptedFiles files;
-    MemorySettings settings;
-    settings.ports = {true, 1, 4800, false, 2, 38400};
-    AppSettings app;
-    app.sendCR = app.sendCSum = true;
-    app.keyPad[0] = {"Cold", "$PSRF101,0,0,0,0,0,0,12,4"};
-    FixedClock clock;
-    CQtHandOver handOver;
-    CLinkPorts ports(handOver, messages, CDeviceMap({{1, link.toStdString()}}));
-    CReceiver receiver;
-    CStation station(receiver, ports, messages, files);
-    auto frame = std::make_unique<CMainFrame>(station, settings, ports, messages);
-    ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {
-        frame->OnPortBytes(port, bytes, count);
-    });
-    CComPortSender sender(ports.Port(PortRole::Nmea));
-    auto suite = std::make_unique<CTerminalSuite>(*frame, app, ports, sender, files, messages, clock);
-    QVERIFY(station.nmeaOpen);
-    CNmea* view = qobject_cast<CNmeaFrm*>(frame->OpenChildWindow(ViewKind::NmeaTerminal)->widget())->View();
+    LiveStation live(link, 4800);
+    live.app.sendCR = live.app.sendCSum = true;
+    live.app.keyPad[0] = {"Cold", "$PSRF101,0,0,0,0,0,0,12,4"};
+    StillClock clock;
+    CComPortSender sender(live.ports.Port(PortRole::Nmea));
+    auto suite =
+        std::make_unique<CTerminalSuite>(*live.frame, live.app, live.ports, sender, live.files, live.messages, clock);
+    QVERIFY(live.station.nmeaOpen);
+    CNmea* view = qobject_cast<CNmeaFrm*>(live.frame->OpenChildWindow(ViewKind::NmeaTerminal)->widget())->View();
     QTRY_VERIFY_WITH_TIMEOUT(view->Pane()->Shown().find("$GPGGA") != std::string::npos, 20000);
 
     const QString macro = dir.filePath(QStringLiteral("macro.txt"));
@@ -480,8 +420,8 @@ void TerminalTest::commandsReachTheSimulator() {
     QTest::mouseClick(view->Key(1), Qt::LeftButton);
     view->CommandBox()->setEditText(QStringLiteral("$PTEST,7"));
     view->SendCommandBox();
-    files.answers = {macro.toStdString()};
-    frame->Action(ids::kSendFile)->trigger();
+    live.files.answers = {macro.toStdString()};
+    live.frame->Action(ids::kSendFile)->trigger();
 
     QByteArray reported;
     const QByteArrayList expected = {"cold restart: $PSRF101,0,0,0,0,0,0,12,4*10", "ignored: $PTEST,7*5D",
@@ -494,12 +434,10 @@ void TerminalTest::commandsReachTheSimulator() {
         return true;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(allReported(), reported.constData(), 20000);
-    QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
+    QVERIFY2(live.messages.shown.empty(), live.messages.shown.empty() ? "" : live.messages.shown[0].c_str());
 
     suite.reset();
-    ports.SetByteSink({});
-    ports.CloseDevice(PortRole::Nmea);
-    frame.reset();
+    live.Close(true);
     sim.terminate();
     QVERIFY(sim.waitForFinished(20000));
 }
@@ -515,9 +453,9 @@ void TerminalTest::playbackMatchesTheDecoder() {
     Rig rig;
     CNmea* view = rig.OpenNmea();
     QStringList progress;
-    QObject::connect(&rig.suite->Playback(), &CPlaybackController::progressText,
+    QObject::connect(&rig.terminals->Playback(), &CPlaybackController::progressText,
                      [&](const QString& t) { progress << t; });
-    QSignalSpy ended(&rig.suite->Playback(), &CPlaybackController::playbackEnded);
+    QSignalSpy ended(&rig.terminals->Playback(), &CPlaybackController::playbackEnded);
     rig.frame->Action(ids::kSpeedFast)->trigger();
     QVERIFY(rig.frame->Action(ids::kSpeedFast)->isChecked());
     rig.files.answers = {sample.toStdString()};
@@ -539,14 +477,15 @@ void TerminalTest::playbackMatchesTheDecoder() {
     QVERIFY(!rig.station.playbackRunning && !rig.station.nmeaOpen);
     QVERIFY(rig.Enabled(ids::kPlayNmea) && rig.Enabled(ids::kRecordNmea));
     // The progress display went with the next command-state update.
-    QVERIFY(!rig.suite->Playback().Progress().Shown());
-    QCOMPARE(rig.frame->ChildFrame(ViewKind::NmeaTerminal)->windowTitle(), QStringLiteral("NMEA Terminal - Disconnected"));
+    QVERIFY(!rig.terminals->Playback().Progress().Shown());
+    QCOMPARE(rig.frame->ChildFrame(ViewKind::NmeaTerminal)->windowTitle(),
+             QStringLiteral("NMEA Terminal - Disconnected"));
 }
 
 void TerminalTest::stopDuringPlaybackKeepsStampsAndRecordWaits() {
     Rig rig;
     CNmea* view = rig.OpenNmea();
-    QSignalSpy ended(&rig.suite->Playback(), &CPlaybackController::playbackEnded);
+    QSignalSpy ended(&rig.terminals->Playback(), &CPlaybackController::playbackEnded);
     const std::string sample = TARNWELL_TEST_DATA "/../../samples/walk-90s.nmea";
     rig.frame->Action(ids::kSpeedVerySlow)->trigger();
     rig.files.answers = {sample};
@@ -559,14 +498,14 @@ void TerminalTest::stopDuringPlaybackKeepsStampsAndRecordWaits() {
              QStringLiteral("NMEA Terminal - ") + QString::fromStdString(sample));
     // A connect takes the progress display away for the rest of the playback.
     rig.frame->ConnectPorts();
-    QVERIFY(!rig.suite->Playback().Progress().Shown());
+    QVERIFY(!rig.terminals->Playback().Progress().Shown());
     QVERIFY(!rig.station.nmeaOpen);
 
     // Record stops the player and starts logging once its end is shown; the window keeps running.
     QTemporaryDir dir;
     rig.files.answers = {dir.filePath("rec.txt").toStdString()};
     rig.frame->Action(ids::kTbRecord)->setEnabled(true);
-    rig.suite->Playback().Record();
+    rig.terminals->Playback().Record();
     QVERIFY(ended.wait(10000));
     QVERIFY(rig.station.nmeaLogging);
     view->Pane()->Flush();
@@ -581,7 +520,7 @@ void TerminalTest::stopDuringPlaybackKeepsStampsAndRecordWaits() {
 void TerminalTest::playedBackspacesAreShownAsTheyAre() {
     Rig rig;
     CNmea* view = rig.OpenNmea();
-    QSignalSpy ended(&rig.suite->Playback(), &CPlaybackController::playbackEnded);
+    QSignalSpy ended(&rig.terminals->Playback(), &CPlaybackController::playbackEnded);
     QTemporaryDir dir;
     const QString path = dir.filePath("bs.nmea");
     {

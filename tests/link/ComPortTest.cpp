@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "PtyFixture.h"
 #include "link/LineSetup.h"
@@ -131,8 +132,8 @@ TEST_F(ComPortTest, ImpossibleLineSettingsNameTheStepButLeaveThePortOpen) {
         EXPECT_TRUE(Open(line));
         EXPECT_TRUE(port.IsOpen());
         ASSERT_EQ(messages.texts.size(), 1u);
-        EXPECT_EQ(messages.texts[0],
-                  "WARNING:  BuildCommDCB() Failed with the following error: \nInvalid argument\nPort: 7\n");
+        EXPECT_EQ(messages.texts[0], "WARNING:  BuildCommDCB() Failed with the following error: \nInvalid argument\n"
+                                     "Port: 7\nCOM7: " + pty.path + ": Invalid argument\n");
         EXPECT_EQ(messages.captions[0], "Application Error");
         EXPECT_EQ(messages.icons[0], MsgIcon::Error);
     }
@@ -165,13 +166,20 @@ TEST_F(ComPortTest, CloseOnANeverOpenedPortDoesNothing) {
 
 TEST_F(ComPortTest, MissingDeviceIsAnInvalidPortNumber) {
     CComPort other(queue, messages, severe, CDeviceMap({{9, "/dev/tarnwell-no-such-device"}}));
-    for (int number : {0, 9, 256, -1}) {
+    // The second line names the port, its device and why it cannot be used.
+    const std::pair<int, const char*> cases[] = {
+        {0, "COM0: no device for this port number (COM1 to COM255)"},
+        {9, "COM9: /dev/tarnwell-no-such-device: No such file or directory"},
+        {256, "COM256: no device for this port number (COM1 to COM255)"},
+        {-1, "COM-1: no device for this port number (COM1 to COM255)"},
+    };
+    for (auto [number, second] : cases) {
         SCOPED_TRACE(number);
         messages.texts.clear();
         EXPECT_FALSE(other.OpenDevice(owner, number, {}));
         EXPECT_FALSE(other.IsOpen());
         ASSERT_EQ(messages.texts.size(), 1u);
-        EXPECT_EQ(messages.texts[0], "Invalid port number");
+        EXPECT_EQ(messages.texts[0], std::string("Invalid port number\n") + second);
         EXPECT_EQ(messages.captions[0], "Application Error");
     }
 }
@@ -281,7 +289,12 @@ TEST_F(ComPortTest, HangUpIsASevereReadErrorReportedOnceForBothPorts) {
     EXPECT_EQ(owner.received, "xyz") << "a failed read delivers nothing";
     EXPECT_EQ(otherOwner.calls, 0);
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_EQ(messages.texts[0], "Severe Error: ReadFile() Failed on Port: 7\nApplication will be closed");
+    // Kept as it was, with the device and the system's reason on a line of their own.
+    EXPECT_EQ(messages.texts[0].rfind("Severe Error: ReadFile() Failed on Port: 7\nApplication will be closed\nCOM7: " +
+                                          pty.path + ": ",
+                                      0),
+              0u)
+        << messages.texts[0];
     EXPECT_EQ(messages.captions[0], "Application Error");
     EXPECT_EQ(queue.Size(), 0u) << "the threads stopped reading the dead devices";
 
