@@ -14,8 +14,8 @@ cd "$(dirname "$0")/.."
 which=${1:-all}
 seconds=${2:-60}
 build=${TARNWELL_FUZZ_BUILD:-build-fuzz}
-targets=(framer lines settings kml player)
-declare -A dicts=([framer]=nmea [lines]=nmea [kml]=nmea [player]=nmea [settings]=settings)
+targets=(framer lines settings kml player sky survey)
+declare -A dicts=([framer]=nmea [lines]=nmea [kml]=nmea [player]=nmea [settings]=settings [sky]=none [survey]=none)
 
 if [ "$which" != all ] && [[ ! " ${targets[*]} " =~ " $which " ]]; then
   echo "usage: scripts/fuzz.sh [TARGET|all] [SECONDS]; targets: ${targets[*]}" >&2
@@ -50,11 +50,13 @@ for t in "${run[@]}"; do
   mkdir -p "$work" "$crashes"
   log="$build/fuzz-$t.log"
   before=$(ls "$crashes" | wc -l)
+  dict=()
+  [ "${dicts[$t]}" != none ] && dict=(-dict="fuzz/${dicts[$t]}.dict")
   set +e
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -max_len=65536 \
-      -print_final_stats=1 -artifact_prefix="$crashes/" -dict="fuzz/${dicts[$t]}.dict" \
+      -print_final_stats=1 -artifact_prefix="$crashes/" "${dict[@]}" \
       "$work" "fuzz/corpus/$t" >"$log" 2>&1
   rc=$?
   set -e
