@@ -97,7 +97,7 @@ int UnplugChild(const char* spec) {
         ports.CloseDevice(PortRole::Output);
     }
     std::ofstream said(dir + "/messages.txt", std::ios::binary);
-    for (const std::string& text : messages.shown) said << text << '\n';
+    for (const std::string& text : messages.shown) said << text << "\n--\n";
     return status;
 }
 
@@ -145,9 +145,13 @@ private slots:
         QCOMPARE(child.exitCode(), CMainFrame::kSevereExitCode & 0xFF);
         QVERIFY(ReadAll(dir.filePath(QStringLiteral("recording.nmea")).toStdString()) == nmeaLines);
         QVERIFY(ReadAll(dir.filePath(QStringLiteral("output.txt")).toStdString()) == outputLines);
+        // One message, naming the port and its device.
         const std::string said = ReadAll(dir.filePath(QStringLiteral("messages.txt")).toStdString());
-        QCOMPARE(said, "Application Error: Severe Error: ReadFile() Failed on Port: " +
-                           std::string(unplugNmea ? "5" : "6") + "\nApplication will be closed\n");
+        const std::string start = "Application Error: Severe Error: ReadFile() Failed on Port: " +
+                                  std::string(unplugNmea ? "5" : "6") + "\nApplication will be closed";
+        QVERIFY2(said.rfind(start, 0) == 0, said.c_str());
+        QVERIFY2(said.find(unplugNmea ? nmea.path : output.path) != std::string::npos, said.c_str());
+        QVERIFY2(said.find("\n--\n") == said.size() - 4, said.c_str());
     }
 };
 
