@@ -282,7 +282,9 @@ void CPlaybackController::UpdateCommandStates() {
     for (int id : {ids::kSpeedFast, ids::kSpeedMedium, ids::kSpeedSlow, ids::kSpeedVerySlow}) {
         if (QAction* a = frame_.Action(id)) a->setChecked(id == current);
     }
-    if (s.playEnabled) RemoveProgress();
+    // A player that finished before its end was handed over keeps its display
+    // until then, so the last steps (100%) still show.
+    if (s.playEnabled && !timer_.isActive()) RemoveProgress();
 }
 
 void CPlaybackController::ShowProgress() {

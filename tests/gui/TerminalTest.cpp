@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <fstream>
@@ -78,6 +79,7 @@ private slots:
     void macroFileGoesOutInPieces();
     void commandsReachTheSimulator();
     void playbackMatchesTheDecoder();
+    void progressSurvivesACommandUpdateBeforeTheEndIsHandled();
     void stopDuringPlaybackKeepsStampsAndRecordWaits();
     void playedBackspacesAreShownAsTheyAre();
     void collectorHandsOverTheStateWithoutWaitingForARedraw();
@@ -480,6 +482,27 @@ void TerminalTest::playbackMatchesTheDecoder() {
     QVERIFY(!rig.terminals->Playback().Progress().Shown());
     QCOMPARE(rig.frame->ChildFrame(ViewKind::NmeaTerminal)->windowTitle(),
              QStringLiteral("NMEA Terminal - Disconnected"));
+}
+
+void TerminalTest::progressSurvivesACommandUpdateBeforeTheEndIsHandled() {
+    // A short recording at Fast can end on the player's thread before the window
+    // has taken its steps; a command-state update in between must not take the
+    // progress display away, or the steps up to 100% never show.
+    Rig rig;
+    rig.OpenNmea();
+    QStringList progress;
+    QObject::connect(&rig.terminals->Playback(), &CPlaybackController::progressText,
+                     [&](const QString& t) { progress << t; });
+    QSignalSpy ended(&rig.terminals->Playback(), &CPlaybackController::playbackEnded);
+    rig.frame->Action(ids::kSpeedFast)->trigger();
+    rig.files.answers = {TARNWELL_TEST_DATA "/../../samples/walk-90s.nmea"};
+    rig.frame->Action(ids::kPlayNmea)->trigger();
+    while (rig.terminals->Playback().Player().Continuing()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    rig.frame->UpdateCommandStates();
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(progress.size(), 21);
+    QCOMPARE(progress.back(), QStringLiteral("100%"));
+    QVERIFY(!rig.terminals->Playback().Progress().Shown());
 }
 
 void TerminalTest::stopDuringPlaybackKeepsStampsAndRecordWaits() {
