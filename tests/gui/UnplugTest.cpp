@@ -68,8 +68,8 @@ struct Pty {
 }  // namespace
 
 // The station on real ports: COM5 (NMEA, recorded) and COM6 (output, logged).
-int UnplugChild(const char* spec) {
-    const QStringList parts = QString::fromLocal8Bit(spec).split(QLatin1Char('|'));
+int UnplugChild(const char* setup) {
+    const QStringList parts = QString::fromLocal8Bit(setup).split(QLatin1Char('|'));
     if (parts.size() != 3) return 2;
     const std::string dir = parts[0].toStdString();
     ScriptedMessages messages;

@@ -24,7 +24,7 @@ int RunKmlTests(int argc, char** argv);
 int RunSkyViewWindowTests(int argc, char** argv);
 int SevereErrorChild(const char* directory);
 int RunUnplugTests(int argc, char** argv);
-int UnplugChild(const char* spec);
+int UnplugChild(const char* setup);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
