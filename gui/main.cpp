@@ -10,16 +10,8 @@
 #include "common/Clock.h"
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"
-#include "ttff/TtffPort.h"
-#include "ttff/TtffSuite.h"
-#include "common/SystemTime.h"
-#include "views/InfoSignalSuite.h"
-#include "kml/KmlSuite.h"
-#include "kml/KmlViewer.h"
+#include "app/WindowSuites.h"
 #include "settings/DeviceMap.h"
-#include "views/SkyViewWindow.h"
-#include "survey/Survey.h"
-#include "survey/SurveySuite.h"
 
 using namespace tarnwell;
 
@@ -48,15 +40,7 @@ int main(int argc, char** argv) {
         gui::CComPortSender sender(ports.Port(PortRole::Nmea));
         // Before the first showing, which reopens the terminals of the last run.
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
-        gui::CTtffComPort ttffPort(ports.Port(PortRole::Nmea), station);
-        gui::CTtffSuite ttff(frame, clock, ttffPort, messages, files);
-        survey::CSurvey surveyData;
-        gui::CSurveySuite survey(frame, settings.Values(), settings.Profile(), surveyData, files, messages);
-        CSystemTime systemTime;
-        gui::CInfoSignalSuite infoSignal(frame, settings.Values(), messages, clock, systemTime);
-        gui::CDesktopKmlViewer kmlViewer;
-        gui::CKmlSuite kml(frame, files, messages, kmlViewer);
-        gui::CSkyViewSuite sky(frame, settings.Values(), files, messages);
+        gui::CWindowSuites windows(frame, settings, ports, station, files, messages, clock);
         messages.SetParent(&frame);
         files.SetParent(&frame);
         ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {

@@ -24,15 +24,7 @@
 #include "settings/DeviceMap.h"
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"
-#include "common/SystemTime.h"
-#include "kml/KmlSuite.h"
-#include "kml/KmlViewer.h"
-#include "survey/Survey.h"
-#include "survey/SurveySuite.h"
-#include "ttff/TtffPort.h"
-#include "ttff/TtffSuite.h"
-#include "views/InfoSignalSuite.h"
-#include "views/SkyViewWindow.h"
+#include "app/WindowSuites.h"
 
 using namespace tarnwell;
 
@@ -80,16 +72,7 @@ int main(int argc, char** argv) {
         SystemClock clock;
         gui::CComPortSender sender(ports.Port(PortRole::Nmea));
         gui::CTerminalSuite terminals(frame, settings.Values(), ports, sender, files, messages, clock);
-        // The same window suites as the station itself.
-        gui::CTtffComPort ttffPort(ports.Port(PortRole::Nmea), station);
-        gui::CTtffSuite ttff(frame, clock, ttffPort, messages, files);
-        survey::CSurvey surveyData;
-        gui::CSurveySuite survey(frame, settings.Values(), settings.Profile(), surveyData, files, messages);
-        CSystemTime systemTime;
-        gui::CInfoSignalSuite infoSignal(frame, settings.Values(), messages, clock, systemTime);
-        gui::CDesktopKmlViewer kmlViewer;
-        gui::CKmlSuite kml(frame, files, messages, kmlViewer);
-        gui::CSkyViewSuite sky(frame, settings.Values(), files, messages);
+        gui::CWindowSuites windows(frame, settings, ports, station, files, messages, clock);
         ports.SetByteSink([&frame](int32_t port, const uint8_t* bytes, size_t count) {
             frame.OnPortBytes(port, bytes, count);
         });
