@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building, testing and running the station need on Debian 12.
-# Idempotent and quiet when everything is already there.
+# Installs what building, testing, packaging and running the station need on
+# Debian 12, with apt-get: that needs root or sudo. Idempotent and silent when
+# everything is already there.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   fonts-liberation xvfb xauth imagemagick locales
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 
 missing=()
@@ -19,9 +21,16 @@ done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Setup needs these Debian packages, installed with apt-get as root: ${missing[*]}." >&2
+    echo "Run this script as root (or install sudo), or install them yourself, then run it again." >&2
+    exit 1
+  fi
+  SUDO=(sudo)
+fi
+echo "Installing system packages with apt-get: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
