@@ -1,7 +1,15 @@
 // tarnwell: the station window.
 
 #include <QApplication>
+#include <QFile>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/CommandLine.h"
 #include "app/IniFrameSettings.h"
 #include "link/LinkPorts.h"
 #include "app/MainFrame.h"
@@ -11,18 +19,42 @@
 #include "terminal/PortSender.h"
 #include "terminal/TerminalSuite.h"
 #include "app/WindowSuites.h"
+#include "common/SystemError.h"
 #include "settings/DeviceMap.h"
+#include "settings/WorkingDirectory.h"
 
 using namespace tarnwell;
 
+namespace {
+
+// Moves into the directory for VELK.INI, logs and recordings; says so when the
+// per-user one cannot be had and the start directory serves instead.
+WorkingDirectory EnterWorkingDirectory(IMessageBox& messages) {
+    std::error_code error;
+    std::string start = std::filesystem::current_path(error).string();
+    if (error) start = ".";
+    WorkingDirectory choice = ChooseWorkingDirectory(start, [](const char* name) { return std::getenv(name); });
+    if (choice.source == WorkingDirectorySource::PerUser && ::chdir(choice.path.c_str()) != 0) {
+        choice = {start, WorkingDirectorySource::StartFallback, choice.path + ": " + SystemErrorText(errno)};
+    }
+    if (choice.source == WorkingDirectorySource::StartFallback) {
+        messages.Show(WorkingDirectoryProblemText(choice), "GPSTarnwell", MsgIcon::Warning, MsgButtons::Ok);
+    }
+    return choice;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = gui::AnswerInfoOptions(argc, argv, stdout)) return *answered;
     gui::CSignalBridge::HoldTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("GPSTarnwell"));
 
     gui::CQtMessageBox messages;
     gui::CQtFileChooser files;
-    // Settings are read before the main window exists, from the directory current now.
+    const WorkingDirectory workingDirectory = EnterWorkingDirectory(messages);
+    // Settings are read before the main window exists, from the working directory.
     gui::CIniFrameSettings settings(StartupSettingsPath());
     if (std::string error; !settings.Load(error)) {
         messages.Show(error + "\nThe defaults are used; the file will not be overwritten.", "GPSTarnwell",
@@ -36,6 +68,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         gui::CMainFrame frame(station, settings, ports, messages);
+        frame.workingDirectoryText = QFile::decodeName(WorkingDirectoryText(workingDirectory).c_str());
         SystemClock clock;
         gui::CComPortSender sender(ports.Port(PortRole::Nmea));
         // Before the first showing, which reopens the terminals of the last run.

@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "app/Version.h"
 #include "nmea/GpsState.h"
 
 namespace tarnwell {
 
-inline constexpr const char* kVersionText = "3.1B1b";
 inline constexpr const char* kInitialUtcText = "UTC Date: 0000-00-00 | UTC Time: 00:00:00 ";
 inline constexpr const char* kInitialFixText = "No Fix ";
 

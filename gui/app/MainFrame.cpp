@@ -604,6 +604,7 @@ void CMainFrame::OnAbout() {
     layout->addWidget(picture, 0, Qt::AlignHCenter);
     layout->addWidget(new QLabel(QStringLiteral("VELK Version ") + QString::fromLatin1(kVersionText), &box));
     layout->addWidget(new QLabel(QString::fromLatin1(__DATE__), &box));
+    if (!workingDirectoryText.isEmpty()) layout->addWidget(new QLabel(workingDirectoryText, &box));
     auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
     connect(ok, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     layout->addWidget(ok);

@@ -93,6 +93,8 @@ public:
     std::function<bool(const QUrl&)> openUrl;
     // How long the connection dialog waits before reconnecting.
     int reconnectPauseMs = 3000;
+    // The About box's line on the working directory and why it is the one; none when empty.
+    QString workingDirectoryText;
     bool ReconnectPending() const { return reconnectPending_; }
 
     // Records the window order and placements, saves the settings and closes

@@ -1,11 +1,14 @@
-// The real program: started in an empty directory and ended by SIGTERM (as a
-// session logout ends it), it closes as "Exit" does and writes every setting
-// with its default.
+// The real program: started from a directory without VELK.INI (as the
+// desktop's menu starts it) and ended by SIGTERM (as a session logout ends
+// it), it works in the per-user directory, closes as "Exit" does and writes
+// every setting with its default there.
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/Version.h"
 #include "settings/AppSettings.h"
 #include "settings/ProfileFile.h"
 
@@ -16,10 +19,12 @@ class StartupTest : public QObject {
 private slots:
     void emptyDirectoryGetsEveryDefaultAtExit() {
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
+        QTemporaryDir config;
+        QVERIFY(dir.isValid() && config.isValid());
         QProcess station;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.filePath(QStringLiteral("cfg")));
         station.setProcessEnvironment(env);
         station.setWorkingDirectory(dir.path());
         station.start(QStringLiteral(TARNWELL_GUI), {});
@@ -30,7 +35,8 @@ private slots:
         QCOMPARE(station.exitStatus(), QProcess::NormalExit);
         QCOMPARE(station.exitCode(), 0);
 
-        CProfileFile written(dir.filePath(QStringLiteral("VELK.INI")).toStdString());
+        QVERIFY(QDir(dir.path()).isEmpty());
+        CProfileFile written(config.filePath(QStringLiteral("cfg/tarnwell/VELK.INI")).toStdString());
         QVERIFY(written.Load());
         for (const SettingKey& key : SettingKeys()) {
             const auto value = written.Get(key.section, key.key);
@@ -38,6 +44,32 @@ private slots:
             QCOMPARE(*value, key.defaultText);
         }
         QVERIFY(written.Get("MainWnd", "Placement").has_value());
+    }
+
+    // Answered before any window exists: no display is needed.
+    void versionAndHelpWithoutDisplay() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        const struct {
+            const char* option;
+            QString startsWith;
+        } cases[] = {
+            {"--version", QStringLiteral("tarnwell %1\n").arg(QString::fromLatin1(kVersionText))},
+            {"-V", QStringLiteral("tarnwell %1\n").arg(QString::fromLatin1(kVersionText))},
+            {"--help", QStringLiteral("usage: tarnwell ")},
+            {"-h", QStringLiteral("usage: tarnwell ")},
+        };
+        for (const auto& c : cases) {
+            QProcess station;
+            station.setProcessEnvironment(env);
+            station.start(QStringLiteral(TARNWELL_GUI), {QString::fromLatin1(c.option)});
+            QVERIFY2(station.waitForFinished(30000), c.option);
+            QCOMPARE(station.exitCode(), 0);
+            const QString out = QString::fromUtf8(station.readAllStandardOutput());
+            QVERIFY2(out.startsWith(c.startsWith), qPrintable(out));
+        }
     }
 };
 
