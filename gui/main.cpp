@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     gui::CSignalBridge::HoldTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("GPSTarnwell"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarnwell"));  // the menu entry it belongs to
 
     gui::CQtMessageBox messages;
     gui::CQtFileChooser files;

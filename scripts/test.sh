@@ -21,3 +21,4 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 # Every fuzz target for a short while on its corpus: a crash fails the run and
 # names the input (kept under fuzz/crashes/).
 ./scripts/fuzz.sh all "${TARNWELL_FUZZ_SECONDS:-20}"
+./scripts/package.sh
