@@ -43,7 +43,9 @@ run() {
   return 1
 }
 
-# Build: Debian's hardening flags, as a Debian build would use them.
+# Build: Debian's hardening flags, as a Debian build would use them, with
+# immediate binding so the relocations can be read-only.
+export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+bindnow}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 rm -f "$build"/tarnwell_*.deb
@@ -62,7 +64,7 @@ arch=$(dpkg-deb -f "$deb" Architecture)
 echo "package: built $deb ($(du -k "$deb" | cut -f1) KiB; Depends: $(dpkg-deb -f "$deb" Depends))"
 
 # Lintian: errors fail, warnings are shown.
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 errors=$(grep -c '^E: ' "$work/lintian.log" || true)
 warnings=$(grep -c '^W: ' "$work/lintian.log" || true)
 echo "package: lintian: $errors errors, $warnings warnings"
