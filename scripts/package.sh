@@ -89,7 +89,12 @@ for page in "$dest"/usr/share/man/man1/*.1.gz; do
     { cat "$work/man.log" >&2; fail "man $(basename "$page")"; }
   [ -s "$work/man.log" ] && { cat "$work/man.log" >&2; fail "groff warns about $(basename "$page")"; }
 done
-echo "package: metadata, desktop entry and man pages valid"
+commands=$("$dest/usr/bin/tarnwell-cli" --help | sed -n '/^commands:$/,/^$/p' | awk '/^  [a-z]/ { print $1 }')
+for command in $commands; do
+  zcat "$dest/usr/share/man/man1/tarnwell-cli.1.gz" | grep -qx "\.SS $command" ||
+    fail "tarnwell-cli(1) has no section for '$command'"
+done
+echo "package: metadata, desktop entry and man pages valid ($(echo $commands | wc -w) commands in tarnwell-cli(1))"
 
 # Install test: the programs as installed, run from the unpacked root.
 bin="$dest/usr/bin"
