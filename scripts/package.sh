@@ -14,7 +14,7 @@
 # Lintian errors fail the run; its warnings are listed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
+. scripts/lib/phase.sh
 
 ./scripts/install-deps.sh
 
@@ -30,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "package: FAILED: $*" >&2; exit 1; }
+fail() { echo "== Package FAILED: $*" >&2; exit 1; }
 # run LOG COMMAND...: the output goes to LOG, and to the terminal with
 # VERBOSE=1 or when the command fails.
 run() {
@@ -49,26 +49,26 @@ export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+bindnow}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 rm -f "$build"/tarnwell_*.deb
-run "$work/configure.log" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+phase "Configuring $build (Release, Debian's hardening flags)" \
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTARNWELL_BUILD_TESTS=OFF -DTARNWELL_BUILD_BENCH=OFF -DTARNWELL_SANITIZE=OFF -DTARNWELL_TSAN=OFF \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "${launcher[@]}" ||
-  fail "configure"
-run "$work/build.log" cmake --build "$build" -j "$(nproc)" --target package || fail "build"
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "${launcher[@]}"
+phase "Building the package" cmake --build "$build" -j "$(nproc)" --target package
 debs=("$build"/tarnwell_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one tarnwell_*.deb in $build"
 deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
 [ "$(basename "$deb")" = "tarnwell_${version}_${arch}.deb" ] || fail "$deb is not named tarnwell_${version}_${arch}.deb"
-echo "package: built $deb ($(du -k "$deb" | cut -f1) KiB; Depends: $(dpkg-deb -f "$deb" Depends))"
+echo "== Built $deb ($(du -k "$deb" | cut -f1) KiB; Depends: $(dpkg-deb -f "$deb" Depends))"
 
 # Lintian: errors fail, warnings are shown.
 lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 errors=$(grep -c '^E: ' "$work/lintian.log" || true)
 warnings=$(grep -c '^W: ' "$work/lintian.log" || true)
-echo "package: lintian: $errors errors, $warnings warnings"
-grep -E '^(E|W): ' "$work/lintian.log" | sed 's/^/package:   /' || true
+echo "== Lintian: $errors errors, $warnings warnings"
+grep -E '^(E|W): ' "$work/lintian.log" | sed 's/^/     /' || true
 [ "$verbose" = 1 ] && cat "$work/lintian.log"
 [ "$errors" -eq 0 ] || fail "lintian reports errors"
 
@@ -94,7 +94,7 @@ for command in $commands; do
   zcat "$dest/usr/share/man/man1/tarnwell-cli.1.gz" | grep -qx "\.SS $command" ||
     fail "tarnwell-cli(1) has no section for '$command'"
 done
-echo "package: metadata, desktop entry and man pages valid ($(echo $commands | wc -w) commands in tarnwell-cli(1))"
+echo "== Metadata, desktop entry and man pages valid ($(echo $commands | wc -w) commands in tarnwell-cli(1))"
 
 # Install test: the programs as installed, run from the unpacked root.
 bin="$dest/usr/bin"
@@ -147,4 +147,4 @@ station_pid=""
 [ -f "$work/config/tarnwell/VELK.INI" ] || fail "no VELK.INI in \$XDG_CONFIG_HOME/tarnwell after the station closed"
 [ -z "$(ls -A "$work/start")" ] || fail "the station wrote into its start directory: $(ls -A "$work/start")"
 [ "$verbose" = 1 ] && cat "$work/station.log"
-echo "package: install test passed (tarnwell-cli $version; sim NMEA; Exec=$exec_line on Xvfb $display, closed by SIGTERM, settings in \$XDG_CONFIG_HOME/tarnwell)"
+echo "== Install test passed (tarnwell-cli $version; sim NMEA; Exec=$exec_line on Xvfb $display, closed by SIGTERM, settings in \$XDG_CONFIG_HOME/tarnwell)"
