@@ -135,8 +135,8 @@ std::string MonitorJson(const GpsState& s, const MonitorCounters& c) {
     out.pop_back();  // the closing brace
     char buf[160];
     std::snprintf(buf, sizeof buf,
-                  ",\"counters\":{\"bytesPerSecond\":%llu,\"sentencesPerSecond\":%llu,\"checksumErrors\":%llu,"
-                  "\"unknownTalkers\":%llu}}",
+                  ",\"bytesPerSecond\":%llu,\"sentencesPerSecond\":%llu,\"checksumErrors\":%llu,"
+                  "\"unknownTalkers\":%llu}",
                   static_cast<unsigned long long>(c.bytesPerSecond), static_cast<unsigned long long>(c.sentencesPerSecond),
                   static_cast<unsigned long long>(c.checksumErrors), static_cast<unsigned long long>(c.unknownTalkers));
     return out + buf;

@@ -41,8 +41,10 @@ inline constexpr int kMonitorTableLines = 23;
 std::vector<std::string> FormatMonitorTable(const GpsState& s, const MonitorCounters& c,
                                             int maxLines = kMonitorTableLines);
 
-// The receiver state as GpsStateToJson writes it, with one key more at the
-// end: "counters", an object holding the four counters.
+// The receiver state as GpsStateToJson writes it, keys and order unchanged,
+// followed by four keys more: bytesPerSecond, sentencesPerSecond,
+// checksumErrors and unknownTalkers. Flat, so that a reader of the state's
+// keys sees one more level nowhere.
 std::string MonitorJson(const GpsState& s, const MonitorCounters& c);
 
 }  // namespace tarnwell
