@@ -2,6 +2,8 @@
 # Installs what building, testing, packaging and running the station need on
 # Debian 12, with apt-get: that needs root or sudo. Idempotent and silent when
 # everything is already there.
+#
+#   scripts/install-deps.sh [MORE_PACKAGES...]   (the fuzzing script adds clang)
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   fonts-liberation xvfb xauth imagemagick locales
   dpkg-dev file lintian appstream desktop-file-utils
+  "$@"
 )
 
 missing=()

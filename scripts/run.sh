@@ -6,14 +6,20 @@
 # to it, so live data shows at once. To use a real receiver instead, point
 # TARNWELL_WORKDIR at the directory holding your VELK.INI.
 # Without a display it says so and shows the simulator's data as text.
+# One line per phase; the build's output only when it fails (VERBOSE=1 shows
+# everything).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 ./scripts/install-deps.sh
+. scripts/lib/phase.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWELL_BUILD_TESTS=OFF -DTARNWELL_BUILD_BENCH=OFF >/dev/null
-cmake --build build -j "$(nproc)"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+phase "Configuring (build: Release)" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTARNWELL_BUILD_TESTS=OFF -DTARNWELL_BUILD_BENCH=OFF "${launcher[@]}"
+phase "Building" cmake --build build -j "$(nproc)"
 
 gui="$root/build/gui/tarnwell"
 cli="$root/build/cli/tarnwell-cli"
@@ -71,7 +77,7 @@ for _ in $(seq 100); do
 done
 
 cd "$demo"
-echo "Simulated receiver on COM$port ($link); station directory $demo"
+echo "== Running the station on the simulated receiver: COM$port ($link), directory $demo"
 if ! have_display; then
   echo "No display (DISPLAY is not set): showing the simulator's data with tarnwell-cli monitor instead." >&2
   "$cli" monitor --port "$port" --baud "$baud" "$@"
