@@ -101,8 +101,14 @@ public:
         pthread_sigmask(SIG_BLOCK, &set, &previous_);
         fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     }
+    // A second Ctrl+C during the shutdown is taken here too rather than
+    // killing the process once the signals are unblocked.
     ~CStopSignals() {
-        if (fd_ >= 0) close(fd_);
+        if (fd_ >= 0) {
+            while (Arrived()) {
+            }
+            close(fd_);
+        }
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
     CStopSignals(const CStopSignals&) = delete;
