@@ -1,16 +1,25 @@
-// tarnwell-cli monitor: decode a live port and print the receiver state once a second.
+// tarnwell-cli monitor: decode a live port and show the receiver state once a second,
+// as a table for a person at a terminal or as JSON lines for scripts.
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
 #include "StderrMessageBox.h"
+#include "TableScreen.h"
 #include "common/TaskQueue.h"
 #include "link/ComPort.h"
+#include "monitor/MonitorTable.h"
 #include "nmea/Receiver.h"
-#include "nmea/StateJson.h"
 #include "settings/AppSettings.h"
 #include "settings/DeviceMap.h"
 #include "settings/ProfileFile.h"
@@ -21,9 +30,16 @@ namespace {
 
 constexpr const char* kMonitorHelp =
     "usage: tarnwell-cli monitor --port N [--baud B] [--seconds S] [--send TEXT]... [--stats]\n"
+    "                            [--table | --json]\n"
     "\n"
-    "Opens port N, decodes the receiver's NMEA data as it arrives and prints the\n"
-    "receiver state as one JSON line a second (the keys of 'tarnwell-cli decode').\n"
+    "Opens port N, decodes the receiver's NMEA data as it arrives and shows the\n"
+    "receiver state once a second. On a terminal it is a table redrawn in place:\n"
+    "UTC date and time, fix, position, altitude, DOPs, satellites in view and used,\n"
+    "one row per satellite, and beside them bytes and sentences a second, checksum\n"
+    "errors and sentences of unknown talkers (anything but GP, which the station\n"
+    "does not decode). Elsewhere it is one JSON line a second: the keys of\n"
+    "'tarnwell-cli decode', then bytesPerSecond, sentencesPerSecond,\n"
+    "checksumErrors and unknownTalkers.\n"
     "The port's device comes from the [Devices] section of VELK.INI in the current\n"
     "directory (COM5=/dev/ttyUSB0); without an entry COM1-COM99 are /dev/ttyS0-98,\n"
     "COM100-COM199 /dev/ttyUSB0-99 and COM200-COM255 /dev/ttyACM0-55.\n"
@@ -35,9 +51,14 @@ constexpr const char* kMonitorHelp =
     "                unless it ends with one; may be given more than once\n"
     "  --stats       at the end, print the bytes, lines and sentences received\n"
     "                to standard error\n"
+    "  --table       the table even when standard output is not a terminal (then\n"
+    "                each second's table follows the last, a blank line between)\n"
+    "  --json        JSON lines even on a terminal\n"
+    "                (of --table and --json the last one given counts)\n"
     "\n"
-    "Exit codes: 0 done, 2 usage error, unreadable VELK.INI or port error (the\n"
-    "message goes to standard error).\n";
+    "Ctrl+C, SIGTERM or a hang-up ends the run like --seconds does, restoring the\n"
+    "terminal. Exit codes: 0 done, 2 usage error, unreadable VELK.INI or port\n"
+    "error (the message goes to standard error).\n";
 
 class LiveDecoder final : public IPortOwner {
 public:
@@ -49,12 +70,9 @@ public:
         });
     }
 
-    void PrintState() const {
-        const std::string json = GpsStateToJson(rx_.state);
-        std::fwrite(json.data(), 1, json.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
+    const GpsState& State() const { return rx_.state; }
+
+    MonitorTotals Totals() const { return {bytes_, rx_.state.sentenceCount, rx_.parser.Sentences()}; }
 
     void PrintStats() const {
         std::fprintf(stderr, "tarnwell-cli monitor: %llu bytes, %llu lines, %ld sentences\n",
@@ -67,6 +85,45 @@ private:
     CLineAssembler assembler_;
     uint64_t bytes_ = 0;
     uint64_t lines_ = 0;
+};
+
+// The stop signals arrive through a descriptor rather than a handler, so the
+// run ends through the normal path that restores the terminal and closes the
+// port. They are blocked before the port's thread starts, which inherits that.
+class CStopSignals {
+public:
+    CStopSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &set, &previous_);
+        fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    }
+    // A second Ctrl+C during the shutdown is taken here too rather than
+    // killing the process once the signals are unblocked.
+    ~CStopSignals() {
+        if (fd_ >= 0) {
+            while (Arrived()) {
+            }
+            close(fd_);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    CStopSignals(const CStopSignals&) = delete;
+    CStopSignals& operator=(const CStopSignals&) = delete;
+
+    bool Watching() const { return fd_ >= 0; }
+
+    bool Arrived() const {
+        signalfd_siginfo info{};
+        return fd_ >= 0 && read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+    }
+
+private:
+    int fd_ = -1;
+    sigset_t previous_{};
 };
 
 bool ParseInt(std::string_view text, int low, int high, int& value) {
@@ -87,6 +144,7 @@ int RunMonitor(Args args) {
     int baud = 4800;
     int seconds = -1;
     bool stats = false;
+    enum class Output { Auto, Table, Json } output = Output::Auto;
     std::vector<std::string> sends;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
@@ -96,6 +154,10 @@ int RunMonitor(Args args) {
         }
         if (a == "--stats") {
             stats = true;
+            continue;
+        }
+        if (a == "--table" || a == "--json") {
+            output = a == "--table" ? Output::Table : Output::Json;
             continue;
         }
         if (a != "--port" && a != "--baud" && a != "--seconds" && a != "--send") {
@@ -124,6 +186,14 @@ int RunMonitor(Args args) {
         return 2;
     }
 
+    CTableScreen screen(stdout, STDOUT_FILENO);
+    const bool table = output == Output::Table || (output == Output::Auto && screen.Terminal());
+    CStopSignals stopSignals;
+    if (!stopSignals.Watching()) {
+        std::fprintf(stderr, "tarnwell-cli monitor: cannot watch for signals: %s\n", std::strerror(errno));
+        return 2;
+    }
+
     CTaskQueue loop;
     // Any message ends the run as a port error.
     CStderrMessageBox messages("monitor");
@@ -138,21 +208,40 @@ int RunMonitor(Args args) {
     const auto start = Clock::now();
     const auto end = seconds >= 0 ? start + std::chrono::seconds(seconds) : Clock::time_point::max();
     auto nextPrint = start + std::chrono::seconds(1);
+    auto lastPrint = start;
+    MonitorTotals lastTotals;
+    // Signals are looked at between slices of the loop; a tenth of a second is
+    // quick enough for Ctrl+C and costs nothing.
+    constexpr auto kSignalSlice = std::chrono::milliseconds(100);
     int status = 0;
     for (;;) {
-        const auto until = std::min(nextPrint, end);
+        const auto until = std::min({nextPrint, end, Clock::now() + kSignalSlice});
         loop.RunUntil([&] { return messages.Shown() > 0; }, until - Clock::now());
         if (messages.Shown() > 0) {
             status = 2;
             break;
         }
-        if (Clock::now() >= nextPrint) {
-            decoder.PrintState();
+        if (stopSignals.Arrived()) break;
+        const auto now = Clock::now();
+        if (now >= nextPrint) {
+            const MonitorTotals totals = decoder.Totals();
+            const MonitorCounters counters = MonitorRates(lastTotals, totals, now - lastPrint);
+            lastTotals = totals;
+            lastPrint = now;
+            if (table) {
+                screen.Show(FormatMonitorTable(decoder.State(), counters, screen.Height(kMonitorTableLines)));
+            } else {
+                const std::string json = MonitorJson(decoder.State(), counters);
+                std::fwrite(json.data(), 1, json.size(), stdout);
+                std::fputc('\n', stdout);
+                std::fflush(stdout);
+            }
             nextPrint += std::chrono::seconds(1);
         }
-        if (Clock::now() >= end) break;
+        if (now >= end) break;
     }
     com.CloseDevice();
+    screen.Restore();
     if (stats) decoder.PrintStats();
     return status;
 }

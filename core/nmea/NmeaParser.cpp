@@ -19,6 +19,7 @@ void CNmeaParser::Accept() {
     // The field starts were noted while framing; the data ends at its first NUL.
     DispatchFields(state_ref_, address_, NmeaFields(data_, firstNul_ < length_ ? firstNul_ : length_, commas_, commaCount_));
     if (observer_ != nullptr) observer_->OnSentence(address_, data_);
+    if (address_[0] != 'G' || address_[1] != 'P') ++sentences_.unknownTalkers;
 }
 
 inline void CNmeaParser::NoteData(uint8_t c, size_t at) {
@@ -164,7 +165,11 @@ void CNmeaParser::ProcessRun(const uint8_t* p, const uint8_t* end) {
             const uint8_t low = static_cast<uint8_t>(c <= '9' ? c - '0' : c - 55);
             received_checksum_ = static_cast<uint8_t>(received_checksum_ | low);
             state_ = State::Idle;
-            if (received_checksum_ == checksum_) Accept();
+            if (received_checksum_ == checksum_) {
+                Accept();
+            } else {
+                ++sentences_.checksumErrors;
+            }
             break;
         }
         }

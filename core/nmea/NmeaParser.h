@@ -30,6 +30,14 @@ struct FeedCounters {
     int32_t progressThreshold = 0;
 };
 
+// What the framer turned away or the decoders do not read. The station decodes
+// only the GP talker; a receiver that speaks GN, GL, GA or GB (or only
+// proprietary sentences) would otherwise look dead.
+struct SentenceCounters {
+    uint64_t checksumErrors = 0;  // complete sentences dropped for a checksum mismatch
+    uint64_t unknownTalkers = 0;  // accepted sentences whose address does not start with "GP"
+};
+
 class CNmeaParser {
 public:
     enum class State : int32_t { Idle, Address, Data, ChecksumHigh, ChecksumLow };
@@ -59,6 +67,7 @@ public:
     void SetProgressSink(IFeedProgressSink* sink) { sink_ = sink; }
     IFeedProgressSink* ProgressSink() const { return sink_; }
     void SetSentenceObserver(ISentenceObserver* observer) { observer_ = observer; }
+    const SentenceCounters& Sentences() const { return sentences_; }
 
     State CurrentState() const { return state_; }
     GpsState& Receiver() { return state_ref_; }
@@ -80,6 +89,7 @@ private:
     uint16_t commaCount_ = 0;
     uint16_t firstNul_ = kDataSize;   // kDataSize: none
     FeedCounters counters_;
+    SentenceCounters sentences_;
     IFeedProgressSink* sink_ = nullptr;
     ISentenceObserver* observer_ = nullptr;
 };

@@ -5,8 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -19,13 +23,18 @@ namespace tarnwell::test {
 namespace {
 
 constexpr const char* kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+// The same fix from another talker, and a sentence with a wrong checksum.
+constexpr const char* kGnGgaAndBadGsa =
+    "$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*59\r\n$GPGSA,A,3*00\r\n";
 
-// A receiver on a pseudo-terminal: sends a GGA sentence every 50 ms and keeps
-// what the program writes to it, until stopped; with `hangUpOnCommand` it
-// hangs the line up a few sentences after the first command came in.
+// A receiver on a pseudo-terminal: sends a GGA sentence (and `extra`) every
+// 50 ms and keeps what the program writes to it, until stopped; with
+// `hangUpOnCommand` it hangs the line up a few sentences after the first
+// command came in.
 class FakeReceiver {
 public:
-    explicit FakeReceiver(bool hangUpOnCommand = false) : hangUpOnCommand_(hangUpOnCommand) {
+    explicit FakeReceiver(bool hangUpOnCommand = false, std::string extra = {})
+        : hangUpOnCommand_(hangUpOnCommand), burst_(std::string(kGga) + extra) {
         char name[256] = {};
         if (openpty(&controller_, &device_, name, nullptr, nullptr) == 0) path = name;
         // The program under test must not inherit the controller, or closing
@@ -62,7 +71,7 @@ private:
                 controller_ = -1;
                 return;
             }
-            [[maybe_unused]] const ssize_t w = write(controller_, kGga, std::char_traits<char>::length(kGga));
+            [[maybe_unused]] const ssize_t w = write(controller_, burst_.data(), burst_.size());
             pollfd p{controller_, POLLIN, 0};
             if (poll(&p, 1, 50) > 0) {
                 char buffer[256];
@@ -75,17 +84,34 @@ private:
     int controller_ = -1;
     int device_ = -1;
     bool hangUpOnCommand_;
+    std::string burst_;
     std::atomic<bool> stop_{false};
     std::string received_;
     std::thread thread_;
 };
 
-// Runs the monitor in a directory of its own whose VELK.INI maps COM7 to `device`.
-CliResult RunMonitor(const std::string& device, const std::string& args, const std::string& tag) {
+// A directory of its own whose VELK.INI maps COM7 to `device`.
+std::string MonitorDir(const std::string& device, const std::string& tag) {
     const std::string dir = ::testing::TempDir() + "monitor-" + tag;
     ::mkdir(dir.c_str(), 0700);
     std::ofstream(dir + "/VELK.INI") << "[Port]\r\nNmeaPort=7\r\n[devices]\r\n com7 = " << device << "\r\n";
-    return RunCli("monitor --port 7 " + args, tag, dir);
+    return dir;
+}
+
+CliResult RunMonitor(const std::string& device, const std::string& args, const std::string& tag) {
+    return RunCli("monitor --port 7 " + args, tag, MonitorDir(device, tag));
+}
+
+// The number after "key": in one JSON line (the first occurrence).
+double JsonNumber(const std::string& line, const std::string& key) {
+    const size_t at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? -1e9 : std::strtod(line.c_str() + at + key.size() + 3, nullptr);
+}
+
+// The number after `label` and its padding, in the last place `label` occurs.
+long long CounterAfter(const std::string& text, const std::string& label) {
+    const size_t at = text.rfind(label);
+    return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + label.size(), nullptr, 10);
 }
 
 TEST(MonitorCli, DecodesLiveDataAndSendsEachCommandOnce) {
@@ -101,6 +127,114 @@ TEST(MonitorCli, DecodesLiveDataAndSendsEachCommandOnce) {
     EXPECT_NE(last.find("\"latitude\":48.1173,"), std::string::npos) << last;
     EXPECT_NE(last.find("\"ggaHour\":12,"), std::string::npos);
     EXPECT_EQ(sent, "$PSRF101,0,0,0,0,0,0,12,4*10\r\n$PXYZ\r\n");
+    // Not a terminal: JSON, today's keys first and in their order, the counters after them.
+    EXPECT_EQ(last.rfind("{\"utcHour\":", 0), 0u) << last;
+    EXPECT_NE(last.find("\"utcYear\":2000,\"bytesPerSecond\":"), std::string::npos) << last;
+    EXPECT_EQ(JsonNumber(last, "checksumErrors"), 0);
+    EXPECT_EQ(JsonNumber(last, "unknownTalkers"), 0);
+    // A sentence every 50 ms, give or take the scheduling of a busy machine.
+    EXPECT_GE(JsonNumber(last, "sentencesPerSecond"), 5) << last;
+    EXPECT_GE(JsonNumber(last, "bytesPerSecond"), 5 * 72) << last;
+}
+
+TEST(MonitorCli, TableForcedOntoAPipeComesAsPlainFrames) {
+    FakeReceiver receiver(false, kGnGgaAndBadGsa);
+    const CliResult r = RunMonitor(receiver.path, "--seconds 2 --json --table", "table-pipe");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "no terminal sequences into a pipe";
+    EXPECT_EQ(r.out.find('{'), std::string::npos) << "the last of --json and --table counts";
+    const size_t second = r.out.find("\n\nUTC ");
+    ASSERT_NE(second, std::string::npos) << "two frames, a blank line between: " << r.out;
+    EXPECT_EQ(r.out.find("\n\nUTC ", second + 1), std::string::npos);
+    EXPECT_NE(r.out.find("Position   48\xC2\xB0" "07.0380'N  011\xC2\xB0" "31.0000'E"), std::string::npos)
+        << "degrees as UTF-8: " << r.out;
+    EXPECT_GE(CounterAfter(r.out, "Unknown talkers"), 10);
+    EXPECT_GE(CounterAfter(r.out, "Checksum errors"), 10);
+}
+
+// Waits for the child's output on `fd` until `done` holds or the time is up;
+// the end of the output (EOF or EIO from a pseudo-terminal) also ends it.
+template <typename Done>
+void ReadUntil(int fd, std::string& out, Done done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done(out) && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// On a 24x80 terminal the table comes by default, is redrawn in place, and
+// whichever way the run is stopped the terminal gets its cursor and line
+// wrapping back, last thing before the exit.
+TEST(MonitorCli, TableOnATerminalRefreshesInPlaceAndIsRestoredOnStop) {
+    struct Stop {
+        const char* name;
+        void (*send)(int terminal, pid_t child);
+    };
+    const Stop stops[] = {
+        {"Ctrl+C typed", [](int terminal, pid_t) { [[maybe_unused]] const ssize_t w = write(terminal, "\x03", 1); }},
+        {"SIGTERM", [](int, pid_t child) { kill(child, SIGTERM); }},
+    };
+    FakeReceiver receiver(false, kGnGgaAndBadGsa);
+    const std::string dir = MonitorDir(receiver.path, "table-tty");
+    const std::string cli = TARNWELL_CLI;
+    for (const Stop& stop : stops) {
+        // Everything the child needs is made before the fork: only exec-safe calls after it.
+        std::vector<char*> argv;
+        std::string words[] = {cli, "monitor", "--port", "7", "--stats"};
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = 80;
+        int terminal = -1;
+        const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (chdir(dir.c_str()) == 0) execv(argv[0], argv.data());
+            _exit(127);
+        }
+        std::string out;
+        // A frame of 8 lines (no satellites in view) redrawn: the cursor goes up 8 lines.
+        ReadUntil(terminal, out, [](const std::string& o) { return o.find("\r\x1b[8A") != std::string::npos; },
+                  std::chrono::seconds(20));
+        stop.send(terminal, child);
+        ReadUntil(terminal, out, [](const std::string&) { return false; }, std::chrono::seconds(20));
+        close(terminal);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 50 && ended == 0; ++i) {
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0) usleep(100000);
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << stop.name << ": still running after the stop";
+            continue;
+        }
+
+        SCOPED_TRACE(stop.name);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal instead of cleanly";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+        EXPECT_NE(out.find("\r\x1b[8A"), std::string::npos) << "refreshed in place: " << out;
+        EXPECT_NE(out.find("Position   48\xC2\xB0" "07.0380'N  011\xC2\xB0" "31.0000'E"), std::string::npos) << out;
+        EXPECT_GE(CounterAfter(out, "Unknown talkers"), 10);
+        EXPECT_GE(CounterAfter(out, "Checksum errors"), 10);
+        // Hidden while the table was up, then shown again, and the run's
+        // statistics only after that.
+        const size_t hidden = out.rfind("\x1b[?25l");
+        const size_t shown = out.rfind("\x1b[?25h");
+        ASSERT_NE(hidden, std::string::npos);
+        ASSERT_NE(shown, std::string::npos);
+        EXPECT_LT(hidden, shown);
+        EXPECT_LT(out.rfind("\x1b[?7l"), out.rfind("\x1b[?7h"));
+        EXPECT_EQ(out.substr(shown + 6).rfind("tarnwell-cli monitor: ", 0), 0u) << out.substr(shown);
+    }
 }
 
 TEST(MonitorCli, PortErrorsEndTheRunWithCode2) {
@@ -121,12 +255,6 @@ TEST(MonitorCli, PortErrorsEndTheRunWithCode2) {
     const CliResult usage = RunCli("monitor --seconds 1", "usage");
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_NE(usage.err.find("--port is required"), std::string::npos);
-}
-
-// The number after "key": in one JSON line (the first occurrence).
-double JsonNumber(const std::string& line, const std::string& key) {
-    const size_t at = line.find("\"" + key + "\":");
-    return at == std::string::npos ? -1e9 : std::strtod(line.c_str() + at + key.size() + 3, nullptr);
 }
 
 TEST(MonitorCli, FollowsTheSimulatorThroughAWarmRestart) {
