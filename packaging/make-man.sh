@@ -69,7 +69,7 @@ help2roff() {
         # One blank before the description: the tag ends with its upper-case arguments.
         desc = substr(line, RLENGTH); line = substr(line, 1, RLENGTH - 2)
       }
-      print (pending_tag ? ".TQ" : ".TP")
+      print (pending_tag ? ".TQ" : ".TP 10")
       print tag(line)
       need_pp = 0
       gsub(/  +/, " ", desc)
