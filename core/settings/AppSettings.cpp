@@ -93,6 +93,13 @@ auto& TextOf(Settings& settings, const SettingKey& key) {
     return settings.*std::get<std::string AppSettings::*>(key.member);
 }
 
+// A caption the file would give back empty (only blanks or line breaks, or
+// nothing before a NUL) gets the key's number now, not at the next save.
+bool ReadsBackEmpty(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string SettingsFilePath(std::string_view directory) {
@@ -174,7 +181,7 @@ void SaveSettings(const AppSettings& settings, CSettingsAccessor& file) {
         case SettingType::Text: {
             std::string text = TextOf(settings, key);
             if (const auto* field = std::get_if<KeyPadField>(&key.member)) {
-                if (field->field == &KeyPadKey::caption && text.empty()) text = key.defaultText;
+                if (field->field == &KeyPadKey::caption && ReadsBackEmpty(text)) text = key.defaultText;
                 if (field->field == &KeyPadKey::command) text = "\"" + text + "\"";
             }
             file.WriteText(key.section, key.key, text);

@@ -127,6 +127,9 @@ TEST(AppSettings, CommandTextsKeepTheirBlanksAndEmptyCaptionsBecomeNumbers) {
     AppSettings settings;
     settings.keyPad[4] = {"", "   $PSRF100,1,4800,8,1,0*0F  "};
     settings.keyPad[5] = {"Quoted", "\"as typed\""};
+    // Captions that would read back empty get their number at once.
+    settings.keyPad[6].caption = "\r\r \t\r";
+    settings.keyPad[7].caption = std::string("\0x", 2);
     const AppSettings before = settings;
 
     CProfileFile profile(path);
@@ -146,6 +149,8 @@ TEST(AppSettings, CommandTextsKeepTheirBlanksAndEmptyCaptionsBecomeNumbers) {
     EXPECT_EQ(loaded.keyPad[4].caption, "5");
     EXPECT_EQ(loaded.keyPad[4].command, before.keyPad[4].command);
     EXPECT_EQ(loaded.keyPad[5], before.keyPad[5]);
+    EXPECT_EQ(loaded.keyPad[6].caption, "7");
+    EXPECT_EQ(loaded.keyPad[7].caption, "8");
 }
 
 TEST(AppSettings, EveryKeySurvivesARoundTrip) {
