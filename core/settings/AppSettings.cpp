@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "nmea/CConvert.h"
+#include "settings/ProfileFile.h"
 
 namespace tarnwell {
 namespace {
@@ -180,9 +181,16 @@ void SaveSettings(const AppSettings& settings, CSettingsAccessor& file) {
         case SettingType::Bool: file.WriteBool(key.section, key.key, BoolOf(settings, key)); break;
         case SettingType::Text: {
             std::string text = TextOf(settings, key);
-            if (const auto* field = std::get_if<KeyPadField>(&key.member)) {
-                if (field->field == &KeyPadKey::caption && ReadsBackEmpty(text)) text = key.defaultText;
-                if (field->field == &KeyPadKey::command) text = "\"" + text + "\"";
+            const auto* field = std::get_if<KeyPadField>(&key.member);
+            if (field != nullptr && field->field == &KeyPadKey::caption && ReadsBackEmpty(text)) {
+                text = key.defaultText;
+            }
+            // Commands are always quoted, so their blanks survive; other texts
+            // only when reading them back would lose something.
+            if (field != nullptr && field->field == &KeyPadKey::command) {
+                text = "\"" + ProfileLineValue(text) + "\"";
+            } else {
+                text = ProfileTextToStore(text);
             }
             file.WriteText(key.section, key.key, text);
             break;

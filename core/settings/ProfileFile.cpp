@@ -113,6 +113,20 @@ bool ProfileNamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string ProfileLineValue(std::string_view value) {
+    std::string clean(value.substr(0, value.find('\0')));
+    for (char& c : clean) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    return clean;
+}
+
+std::string ProfileTextToStore(std::string_view value) {
+    std::string clean = ProfileLineValue(value);
+    if (Unquote(Trim(clean)) == clean) return clean;
+    return "\"" + clean + "\"";
+}
+
 CProfileFile::CProfileFile(std::string path) : path_(std::move(path)) {
     sections_.emplace_back();
 }
@@ -301,10 +315,7 @@ std::optional<std::string> CProfileFile::Get(std::string_view section, std::stri
 }
 
 void CProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    std::string clean(value.substr(0, value.find('\0')));
-    for (char& c : clean) {
-        if (c == '\r' || c == '\n') c = ' ';
-    }
+    const std::string clean = ProfileLineValue(value);
 
     Section* target = FindSection(section);
     if (target == nullptr) {

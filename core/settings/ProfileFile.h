@@ -98,4 +98,13 @@ private:
 // Compares two names as the profile functions do: ASCII letters ignoring case.
 bool ProfileNamesEqual(std::string_view a, std::string_view b);
 
+// What a profile line can hold of `value`, as Set stores it: it ends at a
+// NUL, and line breaks become blanks.
+std::string ProfileLineValue(std::string_view value);
+
+// The text to store so that reading the key gives ProfileLineValue(value)
+// back unchanged: quoted when blanks at its ends, or quotes around it, would
+// otherwise be lost on reading.
+std::string ProfileTextToStore(std::string_view value);
+
 }  // namespace tarnwell

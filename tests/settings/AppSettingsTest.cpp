@@ -153,6 +153,40 @@ TEST(AppSettings, CommandTextsKeepTheirBlanksAndEmptyCaptionsBecomeNumbers) {
     EXPECT_EQ(loaded.keyPad[7].caption, "8");
 }
 
+// Texts a file could not hold as they are: after one save the text reads back
+// as the file can hold it, and further saves change nothing.
+TEST(AppSettings, TextsReadBackAsSavedAndASecondSaveChangesNothing) {
+    struct Case {
+        const char* name;
+        std::string caption;
+        std::string readBack;
+    };
+    const Case cases[] = {
+        {"plain", "Cold start", "Cold start"},
+        {"blanks around", "  Hot ", "  Hot "},
+        {"quotes around", "\"Warm\"", "\"Warm\""},
+        {"line breaks", "a\r\nb", "a  b"},
+        {"quote then breaks", "\"\r\"\r\rStr=\"\r\r\"", "\" \"  Str=\"  \""},
+        {"only breaks", "\r\r\r", "5"},
+        {"NUL first", std::string("\0x", 2), "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = SettingsFilePath(dir.Path());
+        AppSettings settings;
+        settings.keyPad[4].caption = c.caption;
+        settings.keyPad[4].command = c.caption;
+        settings.pinpointLat = c.caption;
+        const AppSettings once = SaveAndReload(settings, path);
+        EXPECT_EQ(once.keyPad[4].caption, c.readBack);
+        const std::string firstFile = ReadFile(path);
+        const AppSettings twice = SaveAndReload(once, path);
+        EXPECT_EQ(twice, once);
+        EXPECT_EQ(ReadFile(path), firstFile);
+    }
+}
+
 TEST(AppSettings, EveryKeySurvivesARoundTrip) {
     // Each key gets its own value unlike its default, set in the file one by one,
     // so a row that reads or writes the wrong member shows.
