@@ -23,25 +23,15 @@ if [ "$which" != all ] && [[ ! " ${targets[*]} " =~ " $which " ]]; then
 fi
 [ "$which" = all ] && run=("${targets[@]}") || run=("$which")
 
-needed=()
-command -v clang++ >/dev/null || needed+=(clang)
-dpkg-query -W -f='${Status}' libclang-rt-dev 2>/dev/null | grep -q 'install ok installed' || needed+=(libclang-rt-dev)
-dpkg-query -W -f='${Status}' libexpat1-dev 2>/dev/null | grep -q 'install ok installed' || needed+=(libexpat1-dev)
-for tool in cmake ninja; do command -v $tool >/dev/null || needed+=("$([ $tool = ninja ] && echo ninja-build || echo cmake)"); done
-if [ ${#needed[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  echo "Installing: ${needed[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${needed[@]}" >/dev/null
-fi
+./scripts/install-deps.sh clang libclang-rt-dev libexpat1-dev
+. scripts/lib/phase.sh
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWELL_FUZZ=ON \
-  -DTARNWELL_BUILD_GUI=OFF -DTARNWELL_BUILD_TESTS=OFF -DTARNWELL_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' "${run[@]}") >/dev/null
+phase "Configuring the fuzz targets ($build)" \
+  env CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWELL_FUZZ=ON \
+  -DTARNWELL_BUILD_GUI=OFF -DTARNWELL_BUILD_TESTS=OFF -DTARNWELL_BUILD_BENCH=OFF "${launcher[@]}"
+phase "Building the fuzz targets" cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' "${run[@]}")
 
 status=0
 for t in "${run[@]}"; do
