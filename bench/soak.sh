@@ -18,10 +18,12 @@ allowed_kb=2048
 build=${TARNWELL_SOAK_BUILD:-build-soak}
 
 ./scripts/install-deps.sh
+. scripts/lib/phase.sh
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWELL_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tarnwell-cli soak_station >/dev/null
+phase "Configuring ($build: Release)" \
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWELL_BUILD_TESTS=OFF "${launcher[@]}"
+phase "Building" cmake --build "$build" -j "$(nproc)" --target tarnwell-cli soak_station
 cli="$PWD/$build/cli/tarnwell-cli"
 station_bin="$PWD/$build/bench/soak_station"
 
