@@ -1,7 +1,6 @@
 // tarnwell-cli monitor: decode a live port and show the receiver state once a second,
 // as a table for a person at a terminal or as JSON lines for scripts.
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "Commands.h"
 #include "StderrMessageBox.h"
+#include "StopSignals.h"
 #include "TableScreen.h"
 #include "common/TaskQueue.h"
 #include "link/ComPort.h"
@@ -87,45 +87,6 @@ private:
     uint64_t lines_ = 0;
 };
 
-// The stop signals arrive through a descriptor rather than a handler, so the
-// run ends through the normal path that restores the terminal and closes the
-// port. They are blocked before the port's thread starts, which inherits that.
-class CStopSignals {
-public:
-    CStopSignals() {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &set, &previous_);
-        fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    }
-    // A second Ctrl+C during the shutdown is taken here too rather than
-    // killing the process once the signals are unblocked.
-    ~CStopSignals() {
-        if (fd_ >= 0) {
-            while (Arrived()) {
-            }
-            close(fd_);
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    CStopSignals(const CStopSignals&) = delete;
-    CStopSignals& operator=(const CStopSignals&) = delete;
-
-    bool Watching() const { return fd_ >= 0; }
-
-    bool Arrived() const {
-        signalfd_siginfo info{};
-        return fd_ >= 0 && read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
-    }
-
-private:
-    int fd_ = -1;
-    sigset_t previous_{};
-};
-
 bool ParseInt(std::string_view text, int low, int high, int& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
@@ -188,7 +149,7 @@ int RunMonitor(Args args) {
 
     CTableScreen screen(stdout, STDOUT_FILENO);
     const bool table = output == Output::Table || (output == Output::Auto && screen.Terminal());
-    CStopSignals stopSignals;
+    CStopSignals stopSignals({SIGINT, SIGTERM, SIGHUP});
     if (!stopSignals.Watching()) {
         std::fprintf(stderr, "tarnwell-cli monitor: cannot watch for signals: %s\n", std::strerror(errno));
         return 2;

@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "FastPlayback.h"
 #include "StderrMessageBox.h"
+#include "Utf8.h"
 #include "common/Clock.h"
 #include "nmea/Receiver.h"
 #include "settings/AppSettings.h"
@@ -85,24 +86,9 @@ private:
     PlaybackSummary summary_;
 };
 
-// Windows-1252 texts to the terminal's UTF-8 (they hold no byte of 0x80-0x9F).
-std::string Utf8(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
 void PrintTexts(const SurveyStatsTexts& t) {
     auto row = [](const char* label, const std::string& value) {
-        std::printf("  %-16s %s\n", label, Utf8(value).c_str());
+        std::printf("  %-16s %s\n", label, Cp1252ToUtf8(value).c_str());
     };
     auto pair = [](const char* label, const std::string& count, const char* shareLabel, const std::string& share) {
         std::printf("  %-16s %-12s %-16s %s\n", label, count.c_str(), shareLabel, share.c_str());
@@ -127,11 +113,11 @@ void PrintTexts(const SurveyStatsTexts& t) {
     auto columns = [](const char* label, const std::string& lat, const std::string& lon, const std::string& alt) {
         // Pad by characters, not bytes: the degree sign is two bytes in UTF-8.
         auto padded = [](const std::string& s) {
-            std::string u = Utf8(s);
+            std::string u = Cp1252ToUtf8(s);
             for (size_t n = s.size(); n < 20; ++n) u += ' ';
             return u;
         };
-        std::printf("  %-16s %s %s %s\n", label, padded(lat).c_str(), padded(lon).c_str(), Utf8(alt).c_str());
+        std::printf("  %-16s %s %s %s\n", label, padded(lat).c_str(), padded(lon).c_str(), Cp1252ToUtf8(alt).c_str());
     };
     columns("Samples:", t.latitude.samples, t.longitude.samples, t.altitude.samples);
     columns("Measure:", t.latitude.measure + " " + t.latitude.hemisphere,

@@ -1,7 +1,6 @@
 // tarnwell-cli ttff: a time-to-first-fix campaign against a receiver, without a window.
 #include <poll.h>
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 
 #include "Commands.h"
 #include "StderrMessageBox.h"
+#include "StopSignals.h"
 #include "common/Clock.h"
 #include "common/ScaledClock.h"
 #include "common/MessageBox.h"
@@ -187,36 +187,6 @@ int ParseOptions(Args args, TtffOptions& o) {
     return -1;
 }
 
-// Ctrl+C is taken from a signal descriptor rather than a handler, so no
-// global flag is needed; it is blocked for every thread started afterwards.
-class CInterruptWatch {
-public:
-    CInterruptWatch() {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &set, &previous_);
-        fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    }
-    ~CInterruptWatch() {
-        if (fd_ >= 0) close(fd_);
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    CInterruptWatch(const CInterruptWatch&) = delete;
-    CInterruptWatch& operator=(const CInterruptWatch&) = delete;
-
-    bool Interrupted() {
-        if (fd_ < 0) return false;
-        signalfd_siginfo info{};
-        return read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
-    }
-
-private:
-    int fd_ = -1;
-    sigset_t previous_{};
-};
-
 // Decodes the port's bytes as the station does (line assembly, parser, then
 // the engine) and prints what the TTFF window would show.
 class CCampaign final : public IPortOwner, public ITtffPort, public ITtffView, public ITtffTimer {
@@ -334,7 +304,7 @@ int RunTtff(Args args) {
         }
     }
 
-    CInterruptWatch interrupt;  // before any thread starts
+    CStopSignals interrupt({SIGINT, SIGTERM});  // before any thread starts
     CScaledClock clock(options.timeScale);
     CTaskQueue loop;
     CStderrMessageBox messages("ttff");
@@ -379,7 +349,7 @@ int RunTtff(Args args) {
         if (const auto due = campaign.TimerDue()) until = std::min(until, *due);
         loop.RunUntil(until);
         campaign.PollTimer();
-        if (interrupt.Interrupted()) {
+        if (interrupt.Arrived()) {
             std::fprintf(stderr, "tarnwell-cli ttff: interrupted, stopping all cycles\n");
             campaign.StopAll();
         }

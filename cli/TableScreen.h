@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Utf8.h"
+
 namespace tarnwell::cli {
 
 class CTableScreen {
@@ -31,7 +33,7 @@ public:
     void Show(const std::vector<std::string>& lines) {
         std::string frame;
         if (!terminal_) {
-            for (const std::string& l : lines) frame += ToUtf8(l) + "\n";
+            for (const std::string& l : lines) frame += Cp1252ToUtf8(l) + "\n";
             frame += "\n";
         } else {
             // Cursor hidden and wrapping off while the table is up: a line
@@ -39,7 +41,7 @@ public:
             // up by the line count lands on the table's first line.
             if (!active_) frame += "\x1b[?25l\x1b[?7l";
             if (shownLines_ > 0) frame += "\r\x1b[" + std::to_string(shownLines_) + "A";
-            for (const std::string& l : lines) frame += ToUtf8(l) + "\x1b[K\n";
+            for (const std::string& l : lines) frame += Cp1252ToUtf8(l) + "\x1b[K\n";
             frame += "\x1b[J";  // what a longer previous frame left below
             active_ = true;
             shownLines_ = lines.size();
@@ -55,23 +57,6 @@ public:
         active_ = false;
         std::fputs("\r\x1b[K\x1b[?7h\x1b[?25h", out_);
         std::fflush(out_);
-    }
-
-    static std::string ToUtf8(const std::string& cp1252) {
-        std::string out;
-        out.reserve(cp1252.size() + 4);
-        for (const char ch : cp1252) {
-            const auto b = static_cast<unsigned char>(ch);
-            if (b < 0x80) {
-                out += ch;
-            } else if (b >= 0xA0) {  // the Latin-1 half maps one to one
-                out += static_cast<char>(0xC0 | (b >> 6));
-                out += static_cast<char>(0x80 | (b & 0x3F));
-            } else {
-                out += '?';  // the table never holds these
-            }
-        }
-        return out;
     }
 
 private:

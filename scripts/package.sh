@@ -31,18 +31,6 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "== Package FAILED: $*" >&2; exit 1; }
-# run LOG COMMAND...: the output goes to LOG, and to the terminal with
-# VERBOSE=1 or when the command fails.
-run() {
-  local log=$1; shift
-  if "$@" >"$log" 2>&1; then
-    [ "$verbose" = 1 ] && cat "$log"
-    return 0
-  fi
-  cat "$log" >&2
-  return 1
-}
-
 # Build: Debian's hardening flags, as a Debian build would use them, with
 # immediate binding so the relocations can be read-only.
 export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+bindnow}
@@ -82,8 +70,8 @@ for f in "${metainfo[0]}" "$desktop" "$dest/usr/share/icons/hicolor/scalable/app
          "$dest/usr/share/doc/tarnwell/manual.html" "$dest/usr/bin/tarnwell" "$dest/usr/bin/tarnwell-cli"; do
   [ -f "$f" ] || fail "the package lacks ${f#"$dest"}"
 done
-run "$work/appstream.log" appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli validate"
-run "$work/desktop.log" desktop-file-validate "$desktop" || fail "desktop-file-validate"
+quietly appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli validate"
+quietly desktop-file-validate "$desktop" || fail "desktop-file-validate"
 for page in "$dest"/usr/share/man/man1/*.1.gz; do
   LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>"$work/man.log" >/dev/null ||
     { cat "$work/man.log" >&2; fail "man $(basename "$page")"; }

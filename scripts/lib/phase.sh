@@ -1,11 +1,8 @@
-# Sourced by the setup scripts. `phase TITLE COMMAND...` prints one line for
-# the phase and keeps the command's output out of sight: it is shown only when
-# the command fails (then the script stops with its status), or always with
-# VERBOSE=1.
-phase() {
-  local title=$1
-  shift
-  echo "== $title"
+# Sourced by the setup scripts.
+#
+# `quietly COMMAND...` keeps the command's output out of sight and shows it
+# only when the command fails (returning its status), or always with VERBOSE=1.
+quietly() {
   if [ "${VERBOSE:-0}" = 1 ]; then
     "$@"
     return
@@ -14,9 +11,20 @@ phase() {
   log=$(mktemp "${TMPDIR:-/tmp}/tarnwell-setup.XXXXXX")
   "$@" >"$log" 2>&1 && { rm -f "$log"; return 0; }
   local status=$?
-  echo "== $title failed (exit $status); its output:" >&2
   cat "$log" >&2
   rm -f "$log"
+  return $status
+}
+
+# `phase TITLE COMMAND...` prints one line for the phase and runs the command
+# quietly; when it fails, a last line names the phase (the script stops there).
+phase() {
+  local title=$1
+  shift
+  echo "== $title"
+  local status=0
+  quietly "$@" || status=$?
+  [ $status -eq 0 ] || echo "== $title failed (exit $status)" >&2
   return $status
 }
 
